@@ -1,0 +1,2 @@
+// The derive layer as one translation unit.
+#include "derive/lib.cpp"

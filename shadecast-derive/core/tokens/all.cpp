@@ -1,0 +1,2 @@
+// The tokens layer as one translation unit.
+#include "tokens/token.cpp"

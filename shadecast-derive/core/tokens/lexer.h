@@ -1,0 +1,48 @@
+// The lexer: Rust source text to token trees, as the compiler would hand them to a macro.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tokens/source_map.h"
+#include "tokens/token.h"
+
+namespace shadecast::tokens {
+
+struct LexError {
+  std::string message;
+  Position position;
+};
+
+struct Lexed {
+  TokenStream tokens;
+  SourceMap source_map;            // gives the tokens' spans their positions
+  std::optional<LexError> error;   // set when the text is not valid Rust tokens; tokens then empty
+};
+
+// Lexes a whole source text. Comments vanish, doc comments become `#[doc = "..."]` and
+// `#![doc = "..."]` attributes, groups are matched. Every token gets a span of its own in the
+// returned source map.
+Lexed lex(std::string_view source);
+
+// Lexes a text whose tokens all carry one given span, e.g. the call site for the templates of
+// generated code. No source map is kept.
+Lexed lex_with_span(std::string_view source, Span span);
+
+// The kind of a literal written as `text`, when `text` is exactly one Rust literal token
+// (suffix included); nothing otherwise.
+std::optional<LiteralKind> classify_literal(std::string_view text);
+
+// A string literal token whose value is `value`, escaped as the compiler escapes it.
+TokenTree string_literal(std::string_view value, Span span = {});
+
+// Whether `text` is a Rust identifier: XID_Start or `_` followed by XID_Continue characters,
+// and not `_` alone. Keywords count (they are identifier tokens); see `is_keyword`.
+bool is_identifier_text(std::string_view text);
+
+// Whether `text` is a keyword of the 2021 edition or later (strict and reserved keywords,
+// `async`, `await`, `dyn`, `try`; not the weak keywords `union`, `macro_rules`, `raw`, `safe`).
+bool is_keyword(std::string_view text);
+
+}  // namespace shadecast::tokens

@@ -1,0 +1,40 @@
+// Positions behind the spans that the lexer makes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tokens/token.h"
+
+namespace shadecast::tokens {
+
+// A place in a source text. Line and column count from 1; the column counts Unicode scalar
+// values, as the compiler's diagnostics do; the offset counts bytes from 0.
+struct Position {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::uint32_t offset = 0;
+  friend constexpr bool operator==(const Position&, const Position&) = default;
+};
+
+// The table that gives the spans of lexed tokens their meaning: span index i names position i.
+// Index 0 is the call site and has no position (all zero).
+class SourceMap {
+ public:
+  SourceMap() : positions_(1) {}
+
+  Span add(Position position) {
+    positions_.push_back(position);
+    return Span{static_cast<std::uint32_t>(positions_.size() - 1)};
+  }
+  // The position of a span; the call site, and any span this map did not make, give all zeros.
+  Position position(Span span) const {
+    return span.index < positions_.size() ? positions_[span.index] : Position{};
+  }
+  std::size_t size() const { return positions_.size(); }
+
+ private:
+  std::vector<Position> positions_;
+};
+
+}  // namespace shadecast::tokens

@@ -1,0 +1,115 @@
+// The token model: Rust token trees as the compiler hands them to a procedural macro.
+//
+// A token tree is an identifier, a single punctuation character, a literal, or a delimited group
+// holding a token stream. Multi-character operators (`::`, `->`, `>>=`) are runs of punctuation
+// characters of which all but the last are `Joint`; a lifetime is a joint `'` followed by an
+// identifier. Every tree carries a `Span`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shadecast::tokens {
+
+// An opaque source location. Whoever made the tokens knows what the number means: for tokens
+// that came from the compiler it indexes the bridge's table of compiler spans, for tokens from
+// the lexer it indexes the `SourceMap` the lexer returned. Index 0 is always the call site:
+// the span of the derive invocation, and the span of every token we generate.
+struct Span {
+  std::uint32_t index = 0;
+
+  static constexpr Span call_site() { return Span{}; }
+  friend constexpr bool operator==(Span, Span) = default;
+};
+
+enum class Delimiter : std::uint8_t {
+  Parenthesis,  // ( ... )
+  Brace,        // { ... }
+  Bracket,      // [ ... ]
+  None,         // invisible: what a macro_rules substitution of `$t:ty` arrives in
+};
+
+// Joint: the next token is a punctuation character that continues this operator.
+enum class Spacing : std::uint8_t { Alone, Joint };
+
+enum class LiteralKind : std::uint8_t {
+  Integer,     // 1, 0x1F, 1_000u64
+  Float,       // 1.0, 1e10, 2.5f32
+  Char,        // 'a'
+  Byte,        // b'a'
+  Str,         // "a"
+  RawStr,      // r#"a"#
+  ByteStr,     // b"a"
+  RawByteStr,  // br"a"
+  CStr,        // c"a"
+  RawCStr,     // cr"a"
+};
+
+struct TokenTree;
+
+// An ordered sequence of token trees. Copies share their storage until one of them is changed
+// (copy on write), so passing streams around is cheap; appending is amortised constant time.
+class TokenStream {
+ public:
+  TokenStream() = default;
+
+  bool empty() const { return !trees_ || trees_->empty(); }
+  std::size_t size() const { return trees_ ? trees_->size() : 0; }
+  const TokenTree& operator[](std::size_t i) const { return (*trees_)[i]; }
+  const TokenTree* begin() const;
+  const TokenTree* end() const;
+  const TokenTree& back() const { return trees_->back(); }
+
+  void push_back(TokenTree tree);
+  void append(const TokenStream& other);
+  void reserve(std::size_t n);
+  // Mutable access to the last tree, e.g. to fix the spacing of a punctuation already appended.
+  TokenTree& back_mut();
+
+ private:
+  std::vector<TokenTree>& mutable_trees();
+
+  std::shared_ptr<std::vector<TokenTree>> trees_;
+};
+
+struct TokenTree {
+  enum class Kind : std::uint8_t { Ident, Punct, Literal, Group };
+
+  Kind kind = Kind::Ident;
+  Span span;
+  // Ident: the name, without any `r#`. Literal: the literal exactly as written, suffix included.
+  std::string text;
+  // Punct: the character and whether the next punctuation continues it.
+  char ch = 0;
+  Spacing spacing = Spacing::Alone;
+  // Ident: written `r#name`.
+  bool raw = false;
+  LiteralKind literal_kind = LiteralKind::Integer;
+  // Group: the delimiter and the trees between the delimiters.
+  Delimiter delimiter = Delimiter::Parenthesis;
+  TokenStream stream;
+
+  static TokenTree ident(std::string_view name, Span span = {}, bool raw = false);
+  static TokenTree punct(char ch, Spacing spacing, Span span = {});
+  static TokenTree literal(LiteralKind kind, std::string_view text, Span span = {});
+  static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});
+
+  bool is_ident() const { return kind == Kind::Ident; }
+  bool is_punct() const { return kind == Kind::Punct; }
+  bool is_literal() const { return kind == Kind::Literal; }
+  bool is_group() const { return kind == Kind::Group; }
+  // An identifier with this text, not raw (so `r#type` is not `type`).
+  bool is_ident(std::string_view name) const { return kind == Kind::Ident && !raw && text == name; }
+  bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
+  bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
+};
+
+// Structural equality: same kinds, texts, characters, spacing, delimiters and nesting.
+// Spans are compared only when `compare_spans` is set.
+bool same_tokens(const TokenStream& a, const TokenStream& b, bool compare_spans = false);
+
+}  // namespace shadecast::tokens
