@@ -1,0 +1,136 @@
+#include "syntax/node.h"
+
+#include "syntax/fold.h"
+#include "syntax/visit.h"
+
+namespace shadecast::syntax {
+
+std::string_view node_kind_name(NodeKind kind) {
+  switch (kind) {
+#define SHADECAST_NODE(Kind, snake_name) \
+  case NodeKind::Kind:                   \
+    return #Kind;
+#include "syntax/node_kinds.def"
+#undef SHADECAST_NODE
+  }
+  return "?";
+}
+
+Node Node::leaf(tokens::TokenTree tree) {
+  Node node;
+  node.kind = NodeKind::Token;
+  node.token = std::move(tree);
+  return node;
+}
+
+Node Node::delimited(tokens::Delimiter delimiter, tokens::Span span) {
+  Node node;
+  node.kind = NodeKind::Delimited;
+  node.token = tokens::TokenTree::group(delimiter, {}, span);
+  return node;
+}
+
+Node Node::of_kind(NodeKind kind) {
+  Node node;
+  node.kind = kind;
+  return node;
+}
+
+const Node* Node::child(NodeKind k) const {
+  for (const Node& c : children) {
+    if (c.kind == k) return &c;
+  }
+  return nullptr;
+}
+
+Node* Node::child(NodeKind k) {
+  for (Node& c : children) {
+    if (c.kind == k) return &c;
+  }
+  return nullptr;
+}
+
+std::vector<const Node*> Node::children_of(NodeKind k) const {
+  std::vector<const Node*> out;
+  for (const Node& c : children) {
+    if (c.kind == k) out.push_back(&c);
+  }
+  return out;
+}
+
+const tokens::TokenTree* Node::first_token() const {
+  if (kind == NodeKind::Token || kind == NodeKind::Delimited) return &token;
+  for (const Node& c : children) {
+    if (const tokens::TokenTree* t = c.first_token()) return t;
+  }
+  return nullptr;
+}
+
+const tokens::TokenTree* Node::last_token() const {
+  if (kind == NodeKind::Token || kind == NodeKind::Delimited) return &token;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    if (const tokens::TokenTree* t = it->last_token()) return t;
+  }
+  return nullptr;
+}
+
+tokens::Span Node::span() const {
+  const tokens::TokenTree* t = first_token();
+  return t ? t->span : tokens::Span::call_site();
+}
+
+void append_tokens(const Node& node, tokens::TokenStream& out) {
+  switch (node.kind) {
+    case NodeKind::Token:
+      out.push_back(node.token);
+      return;
+    case NodeKind::Delimited: {
+      tokens::TokenStream inner;
+      for (const Node& c : node.children) append_tokens(c, inner);
+      out.push_back(tokens::TokenTree::group(node.token.delimiter, std::move(inner), node.token.span));
+      return;
+    }
+    default:
+      for (const Node& c : node.children) append_tokens(c, out);
+      return;
+  }
+}
+
+tokens::TokenStream to_tokens(const Node& node) {
+  tokens::TokenStream out;
+  append_tokens(node, out);
+  return out;
+}
+
+void Visit::visit(const Node& node) {
+  switch (node.kind) {
+#define SHADECAST_NODE(Kind, snake_name) \
+  case NodeKind::Kind:                   \
+    visit_##snake_name(node);            \
+    return;
+#include "syntax/node_kinds.def"
+#undef SHADECAST_NODE
+  }
+}
+
+Node Fold::fold(const Node& node) {
+  switch (node.kind) {
+#define SHADECAST_NODE(Kind, snake_name) \
+  case NodeKind::Kind:                   \
+    return fold_##snake_name(node);
+#include "syntax/node_kinds.def"
+#undef SHADECAST_NODE
+  }
+  return walk(node);
+}
+
+Node Fold::walk(const Node& node) {
+  Node out;
+  out.kind = node.kind;
+  out.token = node.token;
+  out.children.reserve(node.children.size());
+  for (const Node& c : node.children) out.children.push_back(fold(c));
+  return out;
+}
+
+}  // namespace shadecast::syntax

@@ -1,0 +1,196 @@
+#include "syntax/parser.h"
+
+#include "tokens/lexer.h"
+
+namespace shadecast::syntax {
+
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+Parser::Parser(const TokenStream& tokens) {
+  frames_.push_back(Frame{&tokens, 0, tokens::Span::call_site()});
+}
+
+const TokenTree* Parser::peek(std::size_t ahead) const {
+  const Frame& frame = frames_.back();
+  std::size_t i = frame.position + ahead;
+  return i < frame.stream->size() ? &(*frame.stream)[i] : nullptr;
+}
+
+bool Parser::peek_punct(char c, std::size_t ahead) const {
+  const TokenTree* t = peek(ahead);
+  return t && t->is_punct(c);
+}
+
+bool Parser::peek_op(std::string_view op, std::size_t ahead) const {
+  for (std::size_t i = 0; i < op.size(); ++i) {
+    const TokenTree* t = peek(ahead + i);
+    if (!t || !t->is_punct(op[i])) return false;
+    if (i + 1 < op.size() && t->spacing != Spacing::Joint) return false;
+  }
+  return true;
+}
+
+bool Parser::peek_keyword(std::string_view word, std::size_t ahead) const {
+  const TokenTree* t = peek(ahead);
+  return t && t->is_ident(word);
+}
+
+bool Parser::peek_lifetime(std::size_t ahead) const {
+  const TokenTree* quote = peek(ahead);
+  const TokenTree* name = peek(ahead + 1);
+  return quote && quote->is_punct('\'') && quote->spacing == Spacing::Joint && name &&
+         name->is_ident();
+}
+
+bool Parser::peek_group(Delimiter delimiter, std::size_t ahead) const {
+  const TokenTree* t = peek(ahead);
+  return t && t->is_group(delimiter);
+}
+
+bool Parser::peek_plain_ident(std::size_t ahead) const {
+  const TokenTree* t = peek(ahead);
+  return t && t->is_ident() && (t->raw || !tokens::is_keyword(t->text));
+}
+
+void Parser::bump(Node& parent) {
+  Frame& frame = frames_.back();
+  parent.children.push_back(Node::leaf((*frame.stream)[frame.position]));
+  ++frame.position;
+}
+
+void Parser::bump_op(std::string_view op, Node& parent) {
+  for (std::size_t i = 0; i < op.size(); ++i) bump(parent);
+}
+
+bool Parser::expect_punct(char c, Node& parent) {
+  if (!peek_punct(c)) return fail_expected(std::string("`") + c + "`");
+  bump(parent);
+  return true;
+}
+
+bool Parser::expect_op(std::string_view op, Node& parent) {
+  if (!peek_op(op)) return fail_expected("`" + std::string(op) + "`");
+  bump_op(op, parent);
+  return true;
+}
+
+bool Parser::expect_keyword(std::string_view word, Node& parent) {
+  if (!peek_keyword(word)) return fail_expected("`" + std::string(word) + "`");
+  bump(parent);
+  return true;
+}
+
+bool Parser::expect_plain_ident(Node& parent) {
+  if (!peek_plain_ident()) return fail_expected("identifier");
+  bump(parent);
+  return true;
+}
+
+Node* Parser::enter_group(Delimiter delimiter, Node& parent, std::string_view what) {
+  const TokenTree* t = peek();
+  if (!t || !t->is_group(delimiter)) {
+    fail_expected(what);
+    return nullptr;
+  }
+  ++frames_.back().position;
+  parent.children.push_back(Node::delimited(delimiter, t->span));
+  frames_.push_back(Frame{&t->stream, 0, t->span});
+  return &parent.children.back();
+}
+
+bool Parser::leave_group() {
+  if (!at_end()) return fail("unexpected " + describe_next());
+  frames_.pop_back();
+  return true;
+}
+
+Parser::Mark Parser::mark() const { return Mark{frames_.size(), frames_.back().position}; }
+
+void Parser::reset(Mark mark) {
+  frames_.resize(mark.frame_count);
+  frames_.back().position = mark.position;
+  error_.reset();
+}
+
+bool Parser::fail(std::string message) {
+  if (!error_) {
+    const TokenTree* t = peek();
+    error_ = ParseError{std::move(message), t ? t->span : frames_.back().end_span};
+  }
+  return false;
+}
+
+bool Parser::fail_expected(std::string_view what) {
+  return fail("expected " + std::string(what) + ", found " + describe_next());
+}
+
+std::string Parser::describe_next() const {
+  const TokenTree* t = peek();
+  if (!t) return frames_.size() > 1 ? "end of group" : "end of input";
+  switch (t->kind) {
+    case TokenTree::Kind::Ident:
+      return tokens::is_keyword(t->text) && !t->raw ? "keyword `" + t->text + "`"
+                                                    : "identifier `" + t->text + "`";
+    case TokenTree::Kind::Punct:
+      if (t->ch == '\'' && peek_lifetime()) return "lifetime `'" + peek(1)->text + "`";
+      return std::string("`") + t->ch + "`";
+    case TokenTree::Kind::Literal:
+      return "literal `" + t->text + "`";
+    case TokenTree::Kind::Group:
+      switch (t->delimiter) {
+        case Delimiter::Parenthesis:
+          return "`(`";
+        case Delimiter::Brace:
+          return "`{`";
+        case Delimiter::Bracket:
+          return "`[`";
+        case Delimiter::None:
+          return "invisible group";
+      }
+  }
+  return "token";
+}
+
+Parser::Nesting::Nesting(Parser& parser) : parser_(parser), ok_(parser.depth_ < kMaxNestingDepth) {
+  ++parser_.depth_;
+  if (!ok_) parser_.fail("nesting too deep: more than " + std::to_string(kMaxNestingDepth) + " levels");
+}
+
+Parser::Nesting::~Nesting() { --parser_.depth_; }
+
+Parsed parse_whole(const TokenStream& tokens, Production production) {
+  Parser p(tokens);
+  Node holder;
+  Parsed out;
+  if (production(p, holder) && !p.at_end()) p.fail("unexpected " + p.describe_next());
+  if (p.failed()) {
+    out.error = p.error();
+  } else if (holder.children.size() == 1) {
+    out.node = std::move(holder.children.front());
+  } else {
+    out.node = std::move(holder);
+  }
+  return out;
+}
+
+static bool parse_pattern_with_or(Parser& p, Node& parent) { return parse_pattern(p, parent, true); }
+static bool parse_expr_default(Parser& p, Node& parent) { return parse_expr(p, parent); }
+Parsed parse_derive_input(const TokenStream& tokens) { return parse_whole(tokens, parse_derive_input); }
+Parsed parse_type(const TokenStream& tokens) { return parse_whole(tokens, parse_type); }
+Parsed parse_expr(const TokenStream& tokens) { return parse_whole(tokens, parse_expr_default); }
+Parsed parse_pattern(const TokenStream& tokens) { return parse_whole(tokens, parse_pattern_with_or); }
+Parsed parse_where_predicate(const TokenStream& tokens) {
+  return parse_whole(tokens, parse_where_predicate);
+}
+Parsed parse_generic_param(const TokenStream& tokens) {
+  return parse_whole(tokens, parse_generic_param);
+}
+Parsed parse_type_path(const TokenStream& tokens) { return parse_whole(tokens, parse_type_path); }
+Parsed parse_block_content(const TokenStream& tokens) {
+  return parse_whole(tokens, parse_block_content);
+}
+
+}  // namespace shadecast::syntax
