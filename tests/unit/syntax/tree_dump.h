@@ -1,0 +1,123 @@
+// Test helpers for the syntax layer: a compact S-expression dump of a tree, and one-call
+// "lex, parse, dump" helpers for tables of cases.
+//
+// A node prints as `(Kind child child ...)`. A Token leaf prints as its text: an identifier as
+// written (`r#type` for a raw one), a punctuation as its character (spacing is not shown; round
+// trips check it), a literal as written, and a group the parser did not look into as
+// `(...)`, `[...]`, `{...}` with its canonical text inside. A Delimited node prints as
+// `(() child ...)`, `([] child ...)`, `({} child ...)` or `(<> child ...)` for an invisible
+// group. For example `&'a str` dumps as
+//   (TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment str))))
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "syntax/node.h"
+#include "syntax/parse.h"
+#include "tokens/canonical.h"
+#include "tokens/lexer.h"
+#include "tokens/token.h"
+
+namespace shadecast::syntax::testing {
+
+inline const char* delimiter_pair(tokens::Delimiter d) {
+  switch (d) {
+    case tokens::Delimiter::Parenthesis:
+      return "()";
+    case tokens::Delimiter::Bracket:
+      return "[]";
+    case tokens::Delimiter::Brace:
+      return "{}";
+    case tokens::Delimiter::None:
+      return "<>";
+  }
+  return "??";
+}
+
+inline void dump_token(const tokens::TokenTree& t, std::string& out) {
+  switch (t.kind) {
+    case tokens::TokenTree::Kind::Ident:
+      if (t.raw) out += "r#";
+      out += t.text;
+      return;
+    case tokens::TokenTree::Kind::Punct:
+      out += t.ch;
+      return;
+    case tokens::TokenTree::Kind::Literal:
+      out += t.text;
+      return;
+    case tokens::TokenTree::Kind::Group: {
+      const char* pair = delimiter_pair(t.delimiter);
+      out += pair[0];
+      out += tokens::to_canonical_text(t.stream);
+      out += pair[1];
+      return;
+    }
+  }
+}
+
+inline void dump_into(const Node& node, std::string& out) {
+  if (node.kind == NodeKind::Token) {
+    dump_token(node.token, out);
+    return;
+  }
+  out += '(';
+  if (node.kind == NodeKind::Delimited) {
+    out += delimiter_pair(node.token.delimiter);
+  } else {
+    out += node_kind_name(node.kind);
+  }
+  for (const Node& c : node.children) {
+    out += ' ';
+    dump_into(c, out);
+  }
+  out += ')';
+}
+
+inline std::string dump(const Node& node) {
+  std::string out;
+  dump_into(node, out);
+  return out;
+}
+
+// "line:column" of a span made by the lexer's source map.
+inline std::string position_text(const tokens::SourceMap& map, tokens::Span span) {
+  tokens::Position pos = map.position(span);
+  return std::to_string(pos.line) + ":" + std::to_string(pos.column);
+}
+
+using Entry = Parsed (*)(const tokens::TokenStream&);
+
+// Lexes `source`, parses it with `entry` and returns the dump of the tree, or
+// "error L:C: message" for a parse failure ("lex error: ..." when the text does not lex).
+inline std::string parse_dump(Entry entry, std::string_view source) {
+  tokens::Lexed lexed = tokens::lex(source);
+  if (lexed.error) return "lex error: " + lexed.error->message;
+  Parsed parsed = entry(lexed.tokens);
+  if (parsed.error) {
+    return "error " + position_text(lexed.source_map, parsed.error->span) + ": " +
+           parsed.error->message;
+  }
+  return dump(parsed.node);
+}
+
+// Lexes and parses `source`; empty when print(parse(source)) gives back exactly the lexed tokens
+// with their spans and spacing, otherwise a description of what went wrong.
+inline std::string round_trip_problem(Entry entry, std::string_view source) {
+  tokens::Lexed lexed = tokens::lex(source);
+  if (lexed.error) return "lex error: " + lexed.error->message;
+  Parsed parsed = entry(lexed.tokens);
+  if (parsed.error) {
+    return "error " + position_text(lexed.source_map, parsed.error->span) + ": " +
+           parsed.error->message;
+  }
+  tokens::TokenStream printed = to_tokens(parsed.node);
+  if (!tokens::same_tokens(printed, lexed.tokens, /*compare_spans=*/true)) {
+    return "printed `" + tokens::to_canonical_text(printed) + "` differs from `" +
+           tokens::to_canonical_text(lexed.tokens) + "`";
+  }
+  return {};
+}
+
+}  // namespace shadecast::syntax::testing
