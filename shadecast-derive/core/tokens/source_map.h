@@ -29,7 +29,8 @@ class SourceMap {
   }
   // The position of a span; the call site, and any span this map did not make, give all zeros.
   Position position(Span span) const {
-    return span.index < positions_.size() ? positions_[span.index] : Position{};
+    std::uint32_t i = span.location_index();
+    return i < positions_.size() ? positions_[i] : Position{};
   }
   std::size_t size() const { return positions_.size(); }
 

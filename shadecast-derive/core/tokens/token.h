@@ -19,10 +19,22 @@ namespace shadecast::tokens {
 // that came from the compiler it indexes the bridge's table of compiler spans, for tokens from
 // the lexer it indexes the `SourceMap` the lexer returned. Index 0 is always the call site:
 // the span of the derive invocation, and the span of every token we generate.
+//
+// A span can also resolve names as the call site does while pointing at another place in
+// messages (`call_site_located_at`): the top bit of the index marks that, the rest is the place.
 struct Span {
+  static constexpr std::uint32_t kCallSiteResolution = 0x80000000u;
+
   std::uint32_t index = 0;
 
   static constexpr Span call_site() { return Span{}; }
+  // Names resolve at the call site; messages point at `location`.
+  static constexpr Span call_site_located_at(Span location) {
+    return Span{location.location_index() | kCallSiteResolution};
+  }
+  // The index of the place this span points at.
+  constexpr std::uint32_t location_index() const { return index & ~kCallSiteResolution; }
+  constexpr bool resolves_at_call_site() const { return (index & kCallSiteResolution) != 0; }
   friend constexpr bool operator==(Span, Span) = default;
 };
 

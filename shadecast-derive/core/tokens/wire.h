@@ -2,7 +2,9 @@
 //
 // A buffer is a sequence of records, one per token tree, groups as an open record, their
 // content, and a close record. Integers are little-endian. Spans travel as `u32` indices into a
-// table that only the Rust side holds; index 0 is the call site.
+// table that only the Rust side holds; index 0 is the call site. A span index with its top bit
+// set (`Span::kCallSiteResolution`) means: resolve names at the call site, point messages at the
+// span that the remaining bits index (`Span::call_site().located_at(...)` on the Rust side).
 //
 //   tag 0  identifier      u32 span, u32 length, UTF-8 name (without `r#`)
 //   tag 1  raw identifier  u32 span, u32 length, UTF-8 name (without `r#`)
