@@ -1,0 +1,2 @@
+// The bridge layer as one translation unit.
+#include "bridge/bridge.cpp"

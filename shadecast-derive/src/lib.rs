@@ -1,0 +1,600 @@
+//! The derive of the `shadecast::ShadeCast` trait.
+//!
+//! Use it through the `shadecast` crate, which re-exports it next to the trait:
+//! `use shadecast::ShadeCast;` brings both. See [`macro@ShadeCast`] for what it generates.
+//!
+//! The derive's logic lives in a C++20 core that the build script compiles with the machine's
+//! C++ compiler (the `CXX` environment variable, else `c++`). This crate is only the bridge the
+//! compiler loads: it flattens the input tokens into records, makes one call into the core, and
+//! rebuilds the returned records into tokens.
+//!
+//! # The wire form
+//!
+//! Both directions use one record per token tree, groups as an open record, their content and a
+//! close record; integers are little-endian. Spans cross as `u32` indices into a table that only
+//! this side holds; index 0 is the call site, and every input token and group gets an index of
+//! its own.
+//!
+//! | tag | record         | payload                                                     |
+//! |-----|----------------|-------------------------------------------------------------|
+//! | 0   | identifier     | span, `u32` length, UTF-8 name                              |
+//! | 1   | raw identifier | span, `u32` length, UTF-8 name without `r#`                 |
+//! | 2   | punctuation    | span, ASCII character, spacing (0 alone, 1 joint)           |
+//! | 3   | literal        | span, `u32` length, UTF-8 text as written                   |
+//! | 4   | group open     | span, delimiter (0 parenthesis, 1 brace, 2 bracket, 3 none) |
+//! | 5   | group close    | nothing                                                     |
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+/// Derives `shadecast::ShadeCast`: a conversion from a reference to a source value into a value
+/// of the deriving type, borrowing from the source wherever the type holds a lifetime.
+///
+/// ```ignore
+/// use std::borrow::Cow;
+/// use shadecast::ShadeCast;
+///
+/// #[derive(ShadeCast)]
+/// struct Entry<'a> {
+///     name: Cow<'a, str>,
+///     size: u64,
+/// }
+///
+/// let owned = Entry { name: Cow::Owned(String::from("log")), size: 3 };
+/// // A view of `owned`: `name` is a `Cow::Borrowed` that points into `owned.name`.
+/// let view: Entry<'_> = ShadeCast::shade_cast(&owned);
+/// ```
+///
+/// What is generated:
+/// - for a type with one lifetime parameter (or with borrowing type parameters, see
+///   `may_borrow`): `impl ShadeCast<'sc, Type<'sc_inner, ..>> for Type<'sc, ..>`, which matches on
+///   the source and rebuilds the same variant, converting every field through its own
+///   `ShadeCast` impl, by copy when its type holds no lifetime and names no type parameter, or by
+///   clone for fields marked `clone`;
+/// - for a type with no lifetime parameter and no borrowing type parameter:
+///   `impl ShadeCast<'sc, Type<..>> for Type<..>` that copies the value (or clones it, when any
+///   field is marked `clone`);
+/// - a compile error for a type with more than one lifetime parameter; unions are refused.
+///
+/// # Attributes
+///
+/// - `#[shadecast(clone)]` on a field: convert this field by cloning it (in a type without a
+///   lifetime, clone the whole value instead of copying it).
+/// - `#[shadecast(may_borrow)]` on a type parameter: the parameter may itself hold borrows; the
+///   source type gets a type parameter of its own in its place, converted through `ShadeCast`.
+/// - `#[shadecast(may_borrow(A, B))]` on the type: the same for each listed type parameter.
+#[proc_macro_derive(ShadeCast, attributes(shadecast))]
+pub fn sc_derive(input: TokenStream) -> TokenStream {
+    let mut spans = vec![Span::call_site()];
+    let wire = encode(input, &mut spans);
+    let reply = Reply::call(&wire);
+    match reply.status {
+        STATUS_TOKENS => rebuild(reply.bytes(), &spans),
+        STATUS_ABORT => panic!("{}", String::from_utf8_lossy(reply.bytes())),
+        status => panic!("the ShadeCast derive's core returned the unknown status {status}"),
+    }
+}
+
+const TAG_IDENT: u8 = 0;
+const TAG_RAW_IDENT: u8 = 1;
+const TAG_PUNCT: u8 = 2;
+const TAG_LITERAL: u8 = 3;
+const TAG_OPEN: u8 = 4;
+const TAG_CLOSE: u8 = 5;
+
+const STATUS_TOKENS: i32 = 0;
+const STATUS_ABORT: i32 = 1;
+
+/// A byte buffer that the core allocated; only the core frees it (`shadecast_free`).
+#[repr(C)]
+#[derive(Clone, Copy)]
+struct Buffer {
+    data: *const u8,
+    len: usize,
+    owner: *mut core::ffi::c_void,
+}
+
+extern "C" {
+    /// Expands the derive on the wire records `input[..len]`. Always fills `out`; returns 0 when
+    /// `out` holds the output records, 1 when it holds an abort message (UTF-8).
+    fn shadecast_derive(input: *const u8, len: usize, out: *mut Buffer) -> i32;
+    /// Frees a buffer that `shadecast_derive` filled.
+    fn shadecast_free(buffer: Buffer);
+}
+
+/// The core's answer to one call; gives its buffer back to the core when dropped, also while a
+/// panic unwinds.
+struct Reply {
+    status: i32,
+    buffer: Buffer,
+}
+
+impl Reply {
+    fn call(input: &[u8]) -> Reply {
+        let mut buffer = Buffer {
+            data: core::ptr::null(),
+            len: 0,
+            owner: core::ptr::null_mut(),
+        };
+        // SAFETY: `input` is valid for `input.len()` bytes during the call, and `buffer` is a
+        // valid place for the core to write its answer to.
+        let status = unsafe { shadecast_derive(input.as_ptr(), input.len(), &mut buffer) };
+        Reply { status, buffer }
+    }
+
+    fn bytes(&self) -> &[u8] {
+        if self.buffer.len == 0 {
+            return &[];
+        }
+        if self.buffer.data.is_null() {
+            panic!(
+                "the ShadeCast derive's core returned a null buffer of {} bytes",
+                self.buffer.len
+            );
+        }
+        // SAFETY: the core hands out `len` initialised bytes at `data`, which stay valid and
+        // unchanged until the buffer is freed in `drop`.
+        unsafe { core::slice::from_raw_parts(self.buffer.data, self.buffer.len) }
+    }
+}
+
+impl Drop for Reply {
+    fn drop(&mut self) {
+        // SAFETY: the buffer came from `shadecast_derive` and is freed exactly once, here.
+        unsafe { shadecast_free(self.buffer) }
+    }
+}
+
+/// Flattens `input` into wire records in one pass (groups through an explicit stack, so deep
+/// nesting cannot overflow the stack), giving every token and group its own entry in `spans`.
+fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
+    let mut out = Vec::new();
+    let mut levels = vec![input.into_iter()];
+    while let Some(level) = levels.last_mut() {
+        let Some(tree) = level.next() else {
+            levels.pop();
+            if !levels.is_empty() {
+                out.push(TAG_CLOSE);
+            }
+            continue;
+        };
+        match tree {
+            TokenTree::Ident(ident) => {
+                let text = ident.to_string();
+                let (tag, name) = match text.strip_prefix("r#") {
+                    Some(name) => (TAG_RAW_IDENT, name),
+                    None => (TAG_IDENT, text.as_str()),
+                };
+                out.push(tag);
+                push_span(&mut out, spans, ident.span());
+                push_text(&mut out, name);
+            }
+            TokenTree::Punct(punct) => {
+                out.push(TAG_PUNCT);
+                push_span(&mut out, spans, punct.span());
+                // The compiler's punctuation characters are all ASCII.
+                out.push(punct.as_char() as u8);
+                out.push(match punct.spacing() {
+                    Spacing::Alone => 0,
+                    Spacing::Joint => 1,
+                });
+            }
+            TokenTree::Literal(literal) => {
+                out.push(TAG_LITERAL);
+                push_span(&mut out, spans, literal.span());
+                push_text(&mut out, &literal.to_string());
+            }
+            TokenTree::Group(group) => {
+                out.push(TAG_OPEN);
+                push_span(&mut out, spans, group.span());
+                out.push(match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                });
+                levels.push(group.stream().into_iter());
+            }
+        }
+    }
+    out
+}
+
+fn push_span(out: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
+    let index =
+        u32::try_from(spans.len()).expect("more tokens than the ShadeCast derive can index");
+    spans.push(span);
+    out.extend_from_slice(&index.to_le_bytes());
+}
+
+fn push_text(out: &mut Vec<u8>, text: &str) {
+    let len = u32::try_from(text.len()).expect("a token too long for the ShadeCast derive");
+    out.extend_from_slice(&len.to_le_bytes());
+    out.extend_from_slice(text.as_bytes());
+}
+
+/// Builds the token stream that the core's output records describe.
+fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
+    let records = read_records(bytes, spans.len()).unwrap_or_else(|error| {
+        panic!("the ShadeCast derive's core returned malformed tokens: {error}")
+    });
+    // The trees of the groups being filled, innermost last, and of the top level.
+    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
+    let mut current: Vec<TokenTree> = Vec::new();
+    for record in records {
+        let tree = match record {
+            Record::Ident { span, name, raw } => {
+                let ident = if raw {
+                    Ident::new_raw(name, spans[span])
+                } else {
+                    Ident::new(name, spans[span])
+                };
+                TokenTree::Ident(ident)
+            }
+            Record::Punct { span, ch, joint } => {
+                let mut punct = Punct::new(
+                    ch,
+                    if joint {
+                        Spacing::Joint
+                    } else {
+                        Spacing::Alone
+                    },
+                );
+                punct.set_span(spans[span]);
+                TokenTree::Punct(punct)
+            }
+            Record::Literal { span, text } => {
+                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
+                    panic!("the ShadeCast derive's core returned a literal that does not parse: {text}")
+                });
+                literal.set_span(spans[span]);
+                TokenTree::Literal(literal)
+            }
+            Record::Open { span, delimiter } => {
+                open.push((delimiter, spans[span], core::mem::take(&mut current)));
+                continue;
+            }
+            Record::Close => {
+                // `read_records` checked that every close has its open.
+                let (delimiter, span, outer) = open.pop().expect("balanced groups");
+                let mut group = Group::new(
+                    delimiter,
+                    core::mem::replace(&mut current, outer)
+                        .into_iter()
+                        .collect(),
+                );
+                group.set_span(span);
+                TokenTree::Group(group)
+            }
+        };
+        current.push(tree);
+    }
+    current.into_iter().collect()
+}
+
+/// One output record; spans are indices already checked against the span table.
+#[derive(Debug, PartialEq)]
+enum Record<'a> {
+    Ident {
+        span: usize,
+        name: &'a str,
+        raw: bool,
+    },
+    Punct {
+        span: usize,
+        ch: char,
+        joint: bool,
+    },
+    Literal {
+        span: usize,
+        text: &'a str,
+    },
+    Open {
+        span: usize,
+        delimiter: Delimiter,
+    },
+    Close,
+}
+
+/// The characters that a punctuation token can hold.
+const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+
+/// Reads and checks all records of `bytes` before any token is made: every record complete, tags,
+/// characters, spacings and delimiters known, texts UTF-8, span indices below `span_count`,
+/// groups balanced.
+fn read_records(bytes: &[u8], span_count: usize) -> Result<Vec<Record<'_>>, String> {
+    let mut reader = Reader {
+        bytes,
+        at: 0,
+        span_count,
+    };
+    let mut records = Vec::new();
+    let mut depth = 0usize;
+    while reader.at < bytes.len() {
+        let start = reader.at;
+        let record = match reader.byte()? {
+            tag @ (TAG_IDENT | TAG_RAW_IDENT) => Record::Ident {
+                span: reader.span()?,
+                name: reader.text()?,
+                raw: tag == TAG_RAW_IDENT,
+            },
+            TAG_PUNCT => {
+                let span = reader.span()?;
+                let ch = char::from(reader.byte()?);
+                if !PUNCT_CHARS.contains(ch) {
+                    return Err(format!("punctuation {ch:?} at byte {start}"));
+                }
+                let joint = match reader.byte()? {
+                    0 => false,
+                    1 => true,
+                    other => return Err(format!("spacing {other} at byte {start}")),
+                };
+                Record::Punct { span, ch, joint }
+            }
+            TAG_LITERAL => Record::Literal {
+                span: reader.span()?,
+                text: reader.text()?,
+            },
+            TAG_OPEN => {
+                let span = reader.span()?;
+                let delimiter = match reader.byte()? {
+                    0 => Delimiter::Parenthesis,
+                    1 => Delimiter::Brace,
+                    2 => Delimiter::Bracket,
+                    3 => Delimiter::None,
+                    other => return Err(format!("delimiter {other} at byte {start}")),
+                };
+                depth += 1;
+                Record::Open { span, delimiter }
+            }
+            TAG_CLOSE => {
+                if depth == 0 {
+                    return Err(format!("a group close without its open at byte {start}"));
+                }
+                depth -= 1;
+                Record::Close
+            }
+            tag => return Err(format!("unknown record tag {tag} at byte {start}")),
+        };
+        records.push(record);
+    }
+    if depth != 0 {
+        return Err(format!("groups left open at the end: {depth}"));
+    }
+    Ok(records)
+}
+
+struct Reader<'a> {
+    bytes: &'a [u8],
+    at: usize,
+    span_count: usize,
+}
+
+impl<'a> Reader<'a> {
+    fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
+        let rest = &self.bytes[self.at..];
+        if rest.len() < n {
+            return Err(format!("a record cut short at byte {}", self.bytes.len()));
+        }
+        self.at += n;
+        Ok(&rest[..n])
+    }
+
+    fn byte(&mut self) -> Result<u8, String> {
+        Ok(self.take(1)?[0])
+    }
+
+    fn u32(&mut self) -> Result<u32, String> {
+        let bytes = self.take(4)?;
+        Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]))
+    }
+
+    fn span(&mut self) -> Result<usize, String> {
+        let at = self.at;
+        let index = self.u32()? as usize;
+        if index >= self.span_count {
+            return Err(format!(
+                "span index {index} at byte {at}, but only {} spans exist",
+                self.span_count
+            ));
+        }
+        Ok(index)
+    }
+
+    fn text(&mut self) -> Result<&'a str, String> {
+        let len = self.u32()? as usize;
+        let at = self.at;
+        core::str::from_utf8(self.take(len)?)
+            .map_err(|_| format!("text that is not UTF-8 at byte {at}"))
+    }
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// Builds wire bytes from a compact description, for the cases below.
+    #[derive(Default)]
+    struct Wire(Vec<u8>);
+
+    impl Wire {
+        fn ident(mut self, span: u32, name: &str) -> Self {
+            self.0.push(TAG_IDENT);
+            self.0.extend_from_slice(&span.to_le_bytes());
+            self.text(name)
+        }
+        fn raw(mut self, span: u32, name: &str) -> Self {
+            self.0.push(TAG_RAW_IDENT);
+            self.0.extend_from_slice(&span.to_le_bytes());
+            self.text(name)
+        }
+        fn literal(mut self, span: u32, text: &str) -> Self {
+            self.0.push(TAG_LITERAL);
+            self.0.extend_from_slice(&span.to_le_bytes());
+            self.text(text)
+        }
+        fn punct(mut self, span: u32, ch: u8, spacing: u8) -> Self {
+            self.0.push(TAG_PUNCT);
+            self.0.extend_from_slice(&span.to_le_bytes());
+            self.0.extend_from_slice(&[ch, spacing]);
+            self
+        }
+        fn open(mut self, span: u32, delimiter: u8) -> Self {
+            self.0.push(TAG_OPEN);
+            self.0.extend_from_slice(&span.to_le_bytes());
+            self.0.push(delimiter);
+            self
+        }
+        fn close(mut self) -> Self {
+            self.0.push(TAG_CLOSE);
+            self
+        }
+        fn bytes(mut self, bytes: &[u8]) -> Self {
+            self.0.extend_from_slice(bytes);
+            self
+        }
+        fn text(mut self, text: &str) -> Self {
+            self.0.extend_from_slice(&(text.len() as u32).to_le_bytes());
+            self.0.extend_from_slice(text.as_bytes());
+            self
+        }
+    }
+
+    #[test]
+    fn reads_every_record_kind() {
+        let wire = Wire::default()
+            .ident(1, "impl")
+            .raw(2, "type")
+            .punct(0, b'\'', 1)
+            .ident(0, "sc")
+            .open(3, 3)
+            .literal(4, "\"é\\\"\"")
+            .open(0, 0)
+            .close()
+            .close()
+            .open(0, 1)
+            .close()
+            .open(0, 2)
+            .close();
+        let records = read_records(&wire.0, 5).unwrap();
+        assert_eq!(
+            records,
+            [
+                Record::Ident {
+                    span: 1,
+                    name: "impl",
+                    raw: false
+                },
+                Record::Ident {
+                    span: 2,
+                    name: "type",
+                    raw: true
+                },
+                Record::Punct {
+                    span: 0,
+                    ch: '\'',
+                    joint: true
+                },
+                Record::Ident {
+                    span: 0,
+                    name: "sc",
+                    raw: false
+                },
+                Record::Open {
+                    span: 3,
+                    delimiter: Delimiter::None
+                },
+                Record::Literal {
+                    span: 4,
+                    text: "\"é\\\"\""
+                },
+                Record::Open {
+                    span: 0,
+                    delimiter: Delimiter::Parenthesis
+                },
+                Record::Close,
+                Record::Close,
+                Record::Open {
+                    span: 0,
+                    delimiter: Delimiter::Brace
+                },
+                Record::Close,
+                Record::Open {
+                    span: 0,
+                    delimiter: Delimiter::Bracket
+                },
+                Record::Close,
+            ]
+        );
+        assert_eq!(read_records(&[], 1).unwrap(), []);
+    }
+
+    #[test]
+    fn fail_malformed_output() {
+        let cases: [(&str, Wire, &str); 11] = [
+            (
+                "span past the table",
+                Wire::default().ident(3, "a"),
+                "span index 3 at byte 1, but only 3 spans exist",
+            ),
+            (
+                "huge span",
+                Wire::default().punct(u32::MAX, b',', 0),
+                "span index 4294967295",
+            ),
+            (
+                "unknown tag",
+                Wire::default().ident(0, "a").bytes(&[6]),
+                "unknown record tag 6 at byte 10",
+            ),
+            (
+                "cut in the span",
+                Wire::default().bytes(&[TAG_IDENT, 0, 0]),
+                "cut short",
+            ),
+            (
+                "text past the end",
+                Wire::default().bytes(&[TAG_LITERAL, 0, 0, 0, 0, 9, 0, 0, 0, b'1']),
+                "cut short",
+            ),
+            (
+                "huge text length",
+                Wire::default().bytes(&[TAG_IDENT, 0, 0, 0, 0, 255, 255, 255, 255]),
+                "cut short",
+            ),
+            (
+                "text not UTF-8",
+                Wire::default().bytes(&[TAG_IDENT, 0, 0, 0, 0, 1, 0, 0, 0, 0xff]),
+                "not UTF-8",
+            ),
+            (
+                "bad punctuation",
+                Wire::default().punct(0, b'a', 0),
+                "punctuation 'a'",
+            ),
+            (
+                "bad spacing",
+                Wire::default().punct(0, b'+', 2),
+                "spacing 2",
+            ),
+            (
+                "bad delimiter",
+                Wire::default().open(0, 4).close(),
+                "delimiter 4",
+            ),
+            (
+                "close without open",
+                Wire::default().open(0, 0).close().close(),
+                "close without its open at byte 7",
+            ),
+        ];
+        for (name, wire, expected) in cases {
+            let error = read_records(&wire.0, 3).expect_err(name);
+            assert!(error.contains(expected), "{name}: {error}");
+        }
+        let unclosed = Wire::default().open(0, 0).open(0, 1).close();
+        assert_eq!(
+            read_records(&unclosed.0, 1).unwrap_err(),
+            "groups left open at the end: 1"
+        );
+    }
+}
