@@ -1,2 +1,6 @@
 // The tokens layer as one translation unit.
 #include "tokens/token.cpp"
+#include "tokens/unicode.cpp"
+#include "tokens/lexer.cpp"
+#include "tokens/canonical.cpp"
+#include "tokens/wire.cpp"

@@ -1,0 +1,225 @@
+#include "tokens/wire.h"
+
+#include "tokens/lexer.h"
+
+namespace shadecast::tokens {
+namespace {
+
+enum Tag : std::uint8_t {
+  kIdent = 0,
+  kRawIdent = 1,
+  kPunct = 2,
+  kLiteral = 3,
+  kGroupOpen = 4,
+  kGroupClose = 5,
+};
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
+  put_u32(out, static_cast<std::uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+bool is_wire_punct_char(std::uint8_t c) {
+  switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '!':
+    case '&':
+    case '|':
+    case '=':
+    case '<':
+    case '>':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '~':
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Reads the buffer front to back; every read checks the bytes left first.
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  bool done() const { return pos_ == size_; }
+  std::size_t offset() const { return pos_; }
+  bool u8(std::uint8_t& v) {
+    if (size_ - pos_ < 1) return false;
+    v = data_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& v) {
+    if (size_ - pos_ < 4) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string_view& v) {
+    std::uint32_t length;
+    if (!u32(length) || size_ - pos_ < length) return false;
+    v = std::string_view(reinterpret_cast<const char*>(data_ + pos_), length);
+    pos_ += length;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+// Numeric literals made by the compiler's constructors for negative values carry their sign.
+std::optional<LiteralKind> classify_wire_literal(std::string_view text) {
+  std::optional<LiteralKind> kind = classify_literal(text);
+  if (!kind && text.size() > 1 && text[0] == '-') {
+    kind = classify_literal(text.substr(1));
+    if (kind && *kind != LiteralKind::Integer && *kind != LiteralKind::Float) kind.reset();
+  }
+  return kind;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_wire(const TokenStream& stream) {
+  struct Level {
+    const TokenTree* next;
+    const TokenTree* end;
+  };
+  std::vector<std::uint8_t> out;
+  std::vector<Level> levels;
+  levels.push_back(Level{stream.begin(), stream.end()});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.end) {
+      levels.pop_back();
+      if (!levels.empty()) out.push_back(kGroupClose);
+      continue;
+    }
+    const TokenTree& tree = *level.next++;
+    switch (tree.kind) {
+      case TokenTree::Kind::Ident:
+        out.push_back(tree.raw ? kRawIdent : kIdent);
+        put_u32(out, tree.span.index);
+        put_text(out, tree.text);
+        break;
+      case TokenTree::Kind::Punct:
+        out.push_back(kPunct);
+        put_u32(out, tree.span.index);
+        out.push_back(static_cast<std::uint8_t>(tree.ch));
+        out.push_back(tree.spacing == Spacing::Joint ? 1 : 0);
+        break;
+      case TokenTree::Kind::Literal:
+        out.push_back(kLiteral);
+        put_u32(out, tree.span.index);
+        put_text(out, tree.text);
+        break;
+      case TokenTree::Kind::Group:
+        out.push_back(kGroupOpen);
+        put_u32(out, tree.span.index);
+        out.push_back(static_cast<std::uint8_t>(tree.delimiter));
+        levels.push_back(Level{tree.stream.begin(), tree.stream.end()});
+        break;
+    }
+  }
+  return out;
+}
+
+WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
+  struct Open {
+    Delimiter delimiter;
+    Span span;
+    TokenStream stream;
+  };
+  WireDecodeResult result;
+  Reader in(data, size);
+  TokenStream root;
+  std::vector<Open> open;
+  auto refuse = [&](std::size_t at, const char* what) {
+    result.error =
+        std::string("malformed token buffer at byte ") + std::to_string(at) + ": " + what;
+    return std::move(result);
+  };
+  while (!in.done()) {
+    std::size_t at = in.offset();
+    TokenStream& out = open.empty() ? root : open.back().stream;
+    std::uint8_t tag;
+    std::uint32_t span = 0;
+    in.u8(tag);
+    if (tag != kGroupClose && tag <= kGroupOpen && !in.u32(span)) {
+      return refuse(at, "truncated record");
+    }
+    switch (tag) {
+      case kIdent:
+      case kRawIdent: {
+        std::string_view name;
+        if (!in.text(name)) return refuse(at, "truncated record");
+        bool raw = tag == kRawIdent;
+        bool valid = raw ? is_identifier_text(name) && name != "self" && name != "Self" &&
+                               name != "super" && name != "crate"
+                         : is_identifier_text(name) || name == "_" || name == "$crate";
+        if (!valid) return refuse(at, "not an identifier");
+        out.push_back(TokenTree::ident(name, Span{span}, raw));
+        break;
+      }
+      case kPunct: {
+        std::uint8_t ch;
+        std::uint8_t spacing;
+        if (!in.u8(ch) || !in.u8(spacing)) return refuse(at, "truncated record");
+        if (!is_wire_punct_char(ch)) return refuse(at, "not a punctuation character");
+        if (spacing > 1) return refuse(at, "unknown spacing");
+        out.push_back(TokenTree::punct(static_cast<char>(ch),
+                                       spacing == 1 ? Spacing::Joint : Spacing::Alone, Span{span}));
+        break;
+      }
+      case kLiteral: {
+        std::string_view text;
+        if (!in.text(text)) return refuse(at, "truncated record");
+        std::optional<LiteralKind> kind = classify_wire_literal(text);
+        if (!kind) return refuse(at, "not a single literal");
+        out.push_back(TokenTree::literal(*kind, text, Span{span}));
+        break;
+      }
+      case kGroupOpen: {
+        std::uint8_t delimiter;
+        if (!in.u8(delimiter)) return refuse(at, "truncated record");
+        if (delimiter > 3) return refuse(at, "unknown delimiter");
+        if (open.size() >= kMaxWireDepth) return refuse(at, "groups nested too deeply");
+        open.push_back(Open{static_cast<Delimiter>(delimiter), Span{span}, TokenStream{}});
+        break;
+      }
+      case kGroupClose: {
+        if (open.empty()) return refuse(at, "group closed but not open");
+        Open group = std::move(open.back());
+        open.pop_back();
+        TokenStream& parent = open.empty() ? root : open.back().stream;
+        parent.push_back(TokenTree::group(group.delimiter, std::move(group.stream), group.span));
+        break;
+      }
+      default:
+        return refuse(at, "unknown record tag");
+    }
+  }
+  if (!open.empty()) return refuse(size, "group not closed");
+  result.tokens = std::move(root);
+  return result;
+}
+
+}  // namespace shadecast::tokens
