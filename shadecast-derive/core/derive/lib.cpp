@@ -1,8 +1,506 @@
-// Placeholder entry until the generator lands: expands to nothing.
 #include "derive/lib.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "derive/visitor.h"
+#include "quote/quote.h"
+#include "structure/structure.h"
+#include "syntax/derive_input.h"
+#include "syntax/fold.h"
+#include "syntax/parse.h"
+#include "tokens/lexer.h"
 
 namespace shadecast::derive {
 
-Expansion sc_derive(const tokens::TokenStream&) { return Expansion{}; }
+using quote::Splice;
+using syntax::Node;
+using syntax::NodeKind;
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::Span;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+namespace {
+
+// Ends the expansion with an abort: the derive panics with this message.
+struct Abort {
+  std::string message;
+};
+
+// A token stream parsed back into a node, or an abort with the parser's message.
+Node parse_or_abort(syntax::Parsed (*parse)(const TokenStream&), const TokenStream& tokens) {
+  syntax::Parsed parsed = parse(tokens);
+  if (parsed.error) throw Abort{parsed.error->message};
+  return std::move(parsed.node);
+}
+
+}  // namespace
+
+// ---- Errors ------------------------------------------------------------------------------------
+
+Error Error::at(Span span, std::string message) { return Error{std::move(message), span, span}; }
+
+Error Error::over(const Node& node, std::string message) {
+  const TokenTree* first = node.first_token();
+  const TokenTree* last = node.last_token();
+  if (!first) return at(Span::call_site(), std::move(message));
+  return Error{std::move(message), first->span, last->span};
+}
+
+void Error::append_compile_error(TokenStream& out) const {
+  out.push_back(TokenTree::punct(':', Spacing::Joint, start));
+  out.push_back(TokenTree::punct(':', Spacing::Alone, start));
+  out.push_back(TokenTree::ident("core", start));
+  out.push_back(TokenTree::punct(':', Spacing::Joint, start));
+  out.push_back(TokenTree::punct(':', Spacing::Alone, start));
+  out.push_back(TokenTree::ident("compile_error", start));
+  out.push_back(TokenTree::punct('!', Spacing::Alone, start));
+  TokenStream message_literal;
+  message_literal.push_back(tokens::string_literal(message, end));
+  out.push_back(TokenTree::group(Delimiter::Brace, std::move(message_literal), end));
+}
+
+TokenStream Error::to_compile_error() const {
+  TokenStream out;
+  append_compile_error(out);
+  return out;
+}
+
+// ---- The helper attribute ------------------------------------------------------------------------
+
+// An identifier in the sense of the grammar: keywords and `_` are not.
+static bool is_plain_identifier(const TokenTree& t) {
+  return t.is_ident() && (t.raw || (!tokens::is_keyword(t.text) && t.text != "_"));
+}
+
+bool has_attr(const std::vector<const Node*>& attributes, std::string_view name) {
+  for (const Node* attribute : attributes) {
+    const TokenTree* list = syntax::attribute_list(*attribute);
+    if (!list || list->stream.size() != 1) continue;
+    const TokenTree& option = list->stream[0];
+    if (is_plain_identifier(option) && !option.raw && option.text == name) return true;
+  }
+  return false;
+}
+
+// `A, B, C` with an optional trailing comma: adds the names to `names`, or says it is malformed.
+static bool read_identifier_list(const TokenStream& list, IdentMap& names) {
+  std::size_t i = 0;
+  while (i < list.size()) {
+    if (!is_plain_identifier(list[i])) return false;
+    names.insert(list[i]);
+    ++i;
+    if (i == list.size()) break;
+    if (!list[i].is_punct(',')) return false;
+    ++i;
+  }
+  return true;
+}
+
+MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
+  MayBorrowSet set;
+  for (const Node* attribute : attributes) {
+    // Only `#[x(may_borrow(...))]`: the one nested list `may_borrow` followed by its group and
+    // nothing else. Every other shape is not ours to judge.
+    const TokenTree* arguments = syntax::attribute_list(*attribute);
+    if (!arguments || arguments->stream.size() != 2) continue;
+    const TokenTree& option = arguments->stream[0];
+    const TokenTree& list = arguments->stream[1];
+    if (!option.is_ident("may_borrow") || !list.is_group() || list.delimiter == Delimiter::None) {
+      continue;
+    }
+    if (!read_identifier_list(list.stream, set.names)) {
+      set.error_span = attribute->span();
+      return set;
+    }
+  }
+  return set;
+}
+
+// ---- Lifetime and type substitution ----------------------------------------------------------------
+
+Node custom_lt(std::string_view text) {
+  Node lifetime = Node::of_kind(NodeKind::Lifetime);
+  lifetime.children.push_back(Node::leaf(TokenTree::punct('\'', Spacing::Joint)));
+  lifetime.children.push_back(Node::leaf(TokenTree::ident(text.substr(1))));
+  return lifetime;
+}
+
+Node replace_lifetime(const Node& type, Node lifetime) {
+  class ReplaceLifetime : public syntax::Fold {
+   public:
+    explicit ReplaceLifetime(Node lifetime) : lifetime_(std::move(lifetime)) {}
+    Node fold_lifetime(const Node&) override { return lifetime_; }
+
+   private:
+    Node lifetime_;
+  };
+  return ReplaceLifetime(std::move(lifetime)).fold(type);
+}
+
+Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
+  class ReplaceLifetimeAndTy : public syntax::Fold {
+   public:
+    ReplaceLifetimeAndTy(const IdentMap& may_borrow, Node lifetime)
+        : may_borrow_(may_borrow), lifetime_(std::move(lifetime)) {}
+    Node fold_lifetime(const Node&) override { return lifetime_; }
+    Node fold_type_path(const Node& type_path) override {
+      if (const TokenTree* name = syntax::bare_identifier(type_path)) {
+        const IdentMap::Entry* entry = may_borrow_.find(name->text);
+        if (entry && entry->value) {
+          TokenStream replacement;
+          replacement.push_back(*entry->value);
+          return parse_or_abort(syntax::parse_type_path, replacement);
+        }
+      }
+      return walk(type_path);
+    }
+
+   private:
+    const IdentMap& may_borrow_;
+    Node lifetime_;
+  };
+  return ReplaceLifetimeAndTy(may_borrow, std::move(lifetime)).fold(type);
+}
+
+// ---- The generator -------------------------------------------------------------------------------
+
+namespace {
+
+// The type's generic parameters, as both impl shapes need them.
+struct Generics {
+  // The type and const parameters in declaration order, as the impl declares them: without
+  // defaults and without the helper attribute (which the compiler accepts only inside the
+  // deriving item), every other attribute and bound kept.
+  std::vector<Node> prepared;
+  // Their names, in the same order: the type's arguments.
+  std::vector<TokenTree> names;
+  // For each entry: whether it is a type parameter (else a const parameter).
+  std::vector<bool> is_type;
+  // The type's own lifetime parameter, when it declares exactly one.
+  const Node* lifetime = nullptr;
+  std::size_t lifetime_count = 0;
+  // The `<` of the generic parameter list.
+  Span open_span;
+};
+
+bool is_helper_attribute(const Node& attribute) {
+  const TokenTree* name = syntax::bare_identifier(syntax::attribute_path(attribute));
+  return name && name->is_ident("shadecast");
+}
+
+Node without_helper_attributes(const Node& param) {
+  Node out = param;
+  std::erase_if(out.children, [](const Node& c) {
+    return c.is(NodeKind::Attribute) && is_helper_attribute(c);
+  });
+  return out;
+}
+
+Generics read_generics(const Node& input) {
+  Generics generics;
+  const Node* list = syntax::generics_of(input);
+  if (!list) return generics;
+  generics.open_span = list->span();
+  for (const Node* param : syntax::generic_params(*list)) {
+    if (param->is(NodeKind::LifetimeParam)) {
+      ++generics.lifetime_count;
+      generics.lifetime = param;
+      continue;
+    }
+    generics.prepared.push_back(without_helper_attributes(syntax::without_default(*param)));
+    generics.names.push_back(syntax::name_of(*param));
+    generics.is_type.push_back(param->is(NodeKind::TypeParam));
+  }
+  if (generics.lifetime_count != 1) generics.lifetime = nullptr;
+  return generics;
+}
+
+// `?Sized`, also written in parentheses.
+bool is_maybe_sized(const Node& bound) {
+  const Node* trait_bound = &bound;
+  while (trait_bound->is(NodeKind::TraitBound) && !trait_bound->children.empty() &&
+         trait_bound->children.front().is(NodeKind::Delimited)) {
+    const Node& inner = trait_bound->children.front();
+    if (inner.children.size() != 1) return false;
+    trait_bound = &inner.children.front();
+  }
+  if (!trait_bound->is(NodeKind::TraitBound)) return false;
+  bool maybe = false;
+  for (const Node& c : trait_bound->children) {
+    if (c.is_punct('?')) maybe = true;
+    if (c.is(NodeKind::Path)) {
+      const TokenTree* name = syntax::bare_identifier(c);
+      return maybe && name && name->is_ident("Sized");
+    }
+  }
+  return false;
+}
+
+// The bounds a borrowing parameter keeps: all but `?Sized`, taken from the end, so their order
+// ends up reversed.
+Node borrowing_param_bounds(const Node& param) {
+  std::vector<const Node*> bounds = syntax::bounds_of(param);
+  std::vector<Node> kept;
+  for (auto it = bounds.rbegin(); it != bounds.rend(); ++it) {
+    if (!is_maybe_sized(**it)) kept.push_back(**it);
+  }
+  return syntax::with_bounds(param, std::move(kept));
+}
+
+// The may-borrow map: every type parameter's name, with its replacement name when it borrows.
+// Borrowing parameters lose `?Sized` from their prepared form.
+IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentMap& listed) {
+  IdentMap map;
+  const Node* list = syntax::generics_of(input);
+  if (!list) return map;
+  std::size_t index = 0;
+  for (const Node* param : syntax::generic_params(*list)) {
+    if (param->is(NodeKind::LifetimeParam)) continue;
+    std::size_t i = index++;
+    if (!param->is(NodeKind::TypeParam)) continue;
+    const TokenTree& name = generics.names[i];
+    bool borrowing = has_attr(syntax::attributes(*param), "may_borrow") || listed.contains(name.text);
+    if (!borrowing) {
+      map.insert(name);
+      continue;
+    }
+    generics.prepared[i] = borrowing_param_bounds(generics.prepared[i]);
+    map.insert(name, TokenTree::ident("SCParamC" + name.text, name.span));
+  }
+  return map;
+}
+
+// Rewrites the generic names in bounds: the type's lifetime becomes `lifetime`, and, when
+// `renamed` is given, borrowing parameters become their replacement names.
+class RenameGenerics : public syntax::Fold {
+ public:
+  RenameGenerics(const Node* type_lifetime, Node lifetime, const IdentMap* renamed)
+      : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
+
+  Node fold_lifetime(const Node& lifetime) override {
+    if (type_lifetime_ && lifetime.children.back().token.text == lifetime_name()) return lifetime_;
+    return walk(lifetime);
+  }
+  Node fold_type_path(const Node& type_path) override {
+    if (const TokenTree* name = renamed_ ? syntax::bare_identifier(type_path) : nullptr) {
+      const IdentMap::Entry* entry = renamed_->find(name->text);
+      if (entry && entry->value) {
+        TokenStream replacement;
+        replacement.push_back(*entry->value);
+        return parse_or_abort(syntax::parse_type_path, replacement);
+      }
+    }
+    return walk(type_path);
+  }
+
+ private:
+  const std::string& lifetime_name() const {
+    // The type's LifetimeParam: Attribute*, Lifetime, ...; a Lifetime is "'", identifier.
+    return type_lifetime_->child(NodeKind::Lifetime)->children.back().token.text;
+  }
+
+  const Node* type_lifetime_;
+  Node lifetime_;
+  const IdentMap* renamed_;
+};
+
+std::vector<TokenStream> streams_of(const std::vector<TokenTree>& trees) {
+  std::vector<TokenStream> out;
+  for (const TokenTree& t : trees) {
+    TokenStream s;
+    s.push_back(t);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// The copy/clone impl: the source is the type itself, copied whole, or cloned when any field
+// carries `clone`.
+TokenStream copy_clone_impl(const Node& input, const Generics& generics,
+                            const structure::Structure& structure) {
+  bool clone = false;
+  for (const structure::VariantInfo& variant : structure.variants) {
+    for (const structure::Binding& binding : variant.bindings) {
+      if (has_attr(syntax::attributes(*binding.field), "clone")) clone = true;
+    }
+  }
+  TokenTree flavour = TokenTree::ident(clone ? "Clone" : "Copy");
+  quote::Template bound("#param: #flavour + 'static");
+  std::vector<Node> bounds;
+  for (std::size_t i = 0; i < generics.names.size(); ++i) {
+    if (!generics.is_type[i]) continue;
+    TokenStream predicate = bound.expand(
+        {Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)});
+    bounds.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
+  }
+  TokenStream body = clone ? quote::quote("this.clone()", {}) : quote::quote("*this", {});
+  return quote::quote(
+      "impl<'sc, #(#params),*> shadecast::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
+      "where #(#bounds),* {"
+      "    fn shade_cast(this: &'sc Self) -> Self { #body }"
+      "}",
+      {Splice::nodes("params", generics.prepared), Splice::tree("name", syntax::name_of(input)),
+       Splice::trees("args", generics.names), Splice::nodes("bounds", bounds),
+       Splice::tokens("body", body)});
+}
+
+// Converts the fields of the borrowing impl, collecting the bounds the conversions need.
+class FieldConversion : public structure::ArmBody, public structure::FieldExpression {
+ public:
+  FieldConversion(const IdentMap& may_borrow, std::vector<Node>& predicates)
+      : may_borrow_(may_borrow), predicates_(predicates) {}
+
+  // The variant callback: the variant rebuilt from its converted fields.
+  TokenStream body(const structure::VariantInfo& variant) override {
+    return structure::construct(variant, *this);
+  }
+
+  // The field conversion: clone, copy, or a call of the field type's own impl.
+  TokenStream expression(const Node& field, std::size_t position) override {
+    TokenTree binding = structure::binding_ident(position, Span::call_site());
+    if (has_attr(syntax::attributes(field), "clone")) {
+      return clone_form_.expand({Splice::tree("binding", binding)});
+    }
+    const Node& declared = syntax::field_type(field);
+    Node result_type = replace_lifetime(declared, custom_lt("'sc"));
+    Node source_type = replace_lifetime_and_type(declared, custom_lt("'sc_inner"), may_borrow_);
+    TypeParameterUse use = check_type_for_parameters(declared, may_borrow_);
+    if (use.mentions_type_param) {
+      TokenStream predicate = predicate_.expand(
+          {Splice::node("result", result_type),
+           Splice::node("source", use.mentions_borrow ? source_type : result_type)});
+      predicates_.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
+    }
+    if (use.mentions_type_param || use.mentions_borrow) {
+      return call_form_.expand({Splice::node("result", result_type),
+                                Splice::node("source", source_type),
+                                Splice::tree("binding", binding)});
+    }
+    return copy_form_.expand({Splice::tree("binding", binding)});
+  }
+
+ private:
+  const IdentMap& may_borrow_;
+  std::vector<Node>& predicates_;
+  quote::Template clone_form_{"#binding.clone()"};
+  quote::Template copy_form_{"*#binding"};
+  // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
+  // its own, hence the blank.
+  quote::Template call_form_{
+      "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)"};
+  quote::Template predicate_{"#result: shadecast::ShadeCast<'sc, #source>"};
+};
+
+// The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
+TokenStream borrowing_impl(const Node& input, Generics& generics,
+                           const structure::Structure& structure, const IdentMap& may_borrow) {
+  std::vector<Node> predicates;
+  FieldConversion conversion(may_borrow, predicates);
+  TokenStream arms = structure::each_variant_arm(structure, conversion);
+
+  TokenStream result_lifetime, source_lifetime;
+  if (generics.lifetime_count == 1) {
+    result_lifetime = quote::quote("'sc,", {});
+    source_lifetime = quote::quote("'sc_inner,", {});
+  }
+
+  // The type's own parameters see its lifetime as `'sc`; each replacement parameter carries the
+  // bounds of the parameter it replaces, in terms of the source type.
+  std::vector<Node> params;
+  for (const Node& param : generics.prepared) {
+    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(param));
+  }
+  std::vector<TokenTree> source_args = generics.names;
+  quote::Template replacement_bound("#replacement: shadecast::ShadeCast<'sc_inner, #param>");
+  for (std::size_t i = 0; i < generics.names.size(); ++i) {
+    const IdentMap::Entry* entry =
+        generics.is_type[i] ? may_borrow.find(generics.names[i].text) : nullptr;
+    if (!entry || !entry->value) continue;
+    const TokenTree& replacement = *entry->value;
+    source_args[i] = replacement;
+    TokenStream predicate = replacement_bound.expand(
+        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])});
+    predicates.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
+    TokenStream name;
+    name.push_back(replacement);
+    Node replacement_param = parse_or_abort(syntax::parse_generic_param, name);
+    std::vector<Node> bounds;
+    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+    for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
+      bounds.push_back(to_source.fold(*bound));
+    }
+    params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
+  }
+
+  return quote::quote(
+      "impl<'sc, 'sc_inner, #(#params),*>"
+      "    shadecast::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
+      "    for #name<#result_lifetime #(#args),*>"
+      "where #(#predicates,)* {"
+      "    fn shade_cast(this: &'sc #name<#source_lifetime #(#source_args),*>) -> Self {"
+      "        match *this { #arms }"
+      "    }"
+      "}",
+      {Splice::nodes("params", params), Splice::tree("name", syntax::name_of(input)),
+       Splice::tokens("source_lifetime", source_lifetime),
+       Splice::trees("source_args", source_args),
+       Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
+       Splice::nodes("predicates", predicates), Splice::tokens("arms", arms)});
+}
+
+std::string debug_string(std::string_view message) {
+  return tokens::string_literal(message).text;
+}
+
+}  // namespace
+
+Expansion sc_derive_impl(const Node& input) {
+  Expansion expansion;
+  try {
+    Generics generics = read_generics(input);
+
+    structure::StructureResult structure = structure::make_structure(input);
+    if (structure.error) {
+      expansion.abort_message =
+          "failed to create the variant structure: Error(" + debug_string(*structure.error) + ")";
+      return expansion;
+    }
+
+    MayBorrowSet listed = get_may_borrow_attr(syntax::attributes(input));
+    if (listed.error_span) {
+      expansion.tokens =
+          Error::at(*listed.error_span, std::string(kMayBorrowMessage)).to_compile_error();
+      return expansion;
+    }
+    IdentMap may_borrow = make_may_borrow_map(input, generics, listed.names);
+
+    if (generics.lifetime_count == 0 && !may_borrow.any_value()) {
+      expansion.tokens = copy_clone_impl(input, generics, structure.structure);
+    } else if (generics.lifetime_count > 1) {
+      expansion.tokens =
+          Error::at(generics.open_span, std::string(kMultipleLifetimesMessage)).to_compile_error();
+    } else {
+      expansion.tokens = borrowing_impl(input, generics, structure.structure, may_borrow);
+    }
+  } catch (const Abort& abort) {
+    expansion.tokens = TokenStream();
+    expansion.abort_message = abort.message;
+  }
+  return expansion;
+}
+
+Expansion sc_derive(const TokenStream& input) {
+  syntax::Parsed parsed = syntax::parse_derive_input(input);
+  if (parsed.error) {
+    Expansion expansion;
+    expansion.tokens = Error::at(parsed.error->span, parsed.error->message).to_compile_error();
+    return expansion;
+  }
+  return sc_derive_impl(parsed.node);
+}
 
 }  // namespace shadecast::derive

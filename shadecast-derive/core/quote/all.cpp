@@ -1,0 +1,2 @@
+// The quasi-quoting layer as one translation unit.
+#include "quote/quote.cpp"

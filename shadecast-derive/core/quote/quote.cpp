@@ -1,0 +1,170 @@
+#include "quote/quote.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "tokens/lexer.h"
+
+namespace shadecast::quote {
+
+using tokens::Spacing;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+Splice Splice::tokens(std::string_view name, TokenStream value) {
+  Splice s;
+  s.name_ = name;
+  s.value_ = std::move(value);
+  return s;
+}
+
+Splice Splice::tree(std::string_view name, TokenTree value) {
+  TokenStream stream;
+  stream.push_back(std::move(value));
+  return tokens(name, std::move(stream));
+}
+
+Splice Splice::node(std::string_view name, const syntax::Node& value) {
+  return tokens(name, syntax::to_tokens(value));
+}
+
+Splice Splice::list(std::string_view name, std::vector<TokenStream> values) {
+  Splice s;
+  s.name_ = name;
+  s.is_list_ = true;
+  s.values_ = std::move(values);
+  return s;
+}
+
+Splice Splice::nodes(std::string_view name, const std::vector<syntax::Node>& values) {
+  std::vector<TokenStream> streams;
+  streams.reserve(values.size());
+  for (const syntax::Node& n : values) streams.push_back(syntax::to_tokens(n));
+  return list(name, std::move(streams));
+}
+
+Splice Splice::trees(std::string_view name, const std::vector<TokenTree>& values) {
+  std::vector<TokenStream> streams;
+  streams.reserve(values.size());
+  for (const TokenTree& t : values) {
+    TokenStream s;
+    s.push_back(t);
+    streams.push_back(std::move(s));
+  }
+  return list(name, std::move(streams));
+}
+
+namespace {
+
+constexpr std::size_t kOutsideRepetition = static_cast<std::size_t>(-1);
+
+struct Expander {
+  std::initializer_list<Splice> splices;
+
+  const Splice& find(std::string_view name) const {
+    for (const Splice& s : splices) {
+      if (s.name() == name) return s;
+    }
+    throw std::logic_error("template names `#" + std::string(name) + "`, which was not given");
+  }
+
+  static bool is_splice_start(const TokenStream& tpl, std::size_t i) {
+    return i + 1 < tpl.size() && tpl[i].is_punct('#') &&
+           (tpl[i + 1].is_ident() || tpl[i + 1].is_group(tokens::Delimiter::Parenthesis));
+  }
+
+  // The length shared by every list that `body` splices, for a repetition over it.
+  std::size_t repetition_length(const TokenStream& body, std::size_t length) const {
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (body[i].is_group()) {
+        length = repetition_length(body[i].stream, length);
+      } else if (is_splice_start(body, i) && body[i + 1].is_ident()) {
+        const Splice& s = find(body[i + 1].text);
+        if (!s.is_list()) continue;
+        if (length != kOutsideRepetition && length != s.values().size()) {
+          throw std::logic_error("repetition over lists of different lengths at `#" +
+                                 std::string(s.name()) + "`");
+        }
+        length = s.values().size();
+      }
+    }
+    return length;
+  }
+
+  void expand(const TokenStream& tpl, std::size_t repetition, TokenStream& out) const {
+    std::size_t i = 0;
+    while (i < tpl.size()) {
+      if (is_splice_start(tpl, i)) {
+        const TokenTree& what = tpl[i + 1];
+        if (what.is_ident()) {
+          const Splice& s = find(what.text);
+          if (!s.is_list()) {
+            out.append(s.value());
+          } else if (repetition != kOutsideRepetition) {
+            out.append(s.values()[repetition]);
+          } else {
+            throw std::logic_error("`#" + what.text + "` is a list: splice it inside `#(...)*`");
+          }
+          i += 2;
+          continue;
+        }
+        // `#( body ) sep *` or `#( body ) *`.
+        std::size_t star = i + 2;
+        char separator = 0;
+        if (star < tpl.size() && tpl[star].is_punct() && !tpl[star].is_punct('*')) {
+          separator = tpl[star].ch;
+          ++star;
+        }
+        if (star >= tpl.size() || !tpl[star].is_punct('*')) {
+          throw std::logic_error("a repetition `#(...)` must end in `*` or a separator and `*`");
+        }
+        std::size_t length = repetition_length(what.stream, kOutsideRepetition);
+        if (length == kOutsideRepetition) {
+          throw std::logic_error("a repetition `#(...)*` must splice a list");
+        }
+        for (std::size_t r = 0; r < length; ++r) {
+          if (r > 0 && separator) out.push_back(TokenTree::punct(separator, Spacing::Alone));
+          expand(what.stream, r, out);
+        }
+        i = star + 1;
+        continue;
+      }
+      const TokenTree& t = tpl[i];
+      if (t.is_group()) {
+        TokenStream inner;
+        expand(t.stream, repetition, inner);
+        out.push_back(TokenTree::group(t.delimiter, std::move(inner), t.span));
+      } else if (t.is_punct() && is_splice_start(tpl, i + 1)) {
+        out.push_back(TokenTree::punct(t.ch, Spacing::Alone, t.span));
+      } else {
+        out.push_back(t);
+      }
+      ++i;
+    }
+  }
+};
+
+}  // namespace
+
+Template::Template(std::string_view rust_text) {
+  tokens::Lexed lexed = tokens::lex_with_span(rust_text, tokens::Span::call_site());
+  if (lexed.error) throw std::logic_error("template does not lex: " + lexed.error->message);
+  template_ = std::move(lexed.tokens);
+}
+
+TokenStream Template::expand(std::initializer_list<Splice> splices) const {
+  TokenStream out;
+  expand_into(out, splices);
+  return out;
+}
+
+void Template::expand_into(TokenStream& out, std::initializer_list<Splice> splices) const {
+  Expander{splices}.expand(template_, kOutsideRepetition, out);
+}
+
+TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices) {
+  return Template(rust_text).expand(splices);
+}
+
+}  // namespace shadecast::quote

@@ -1,0 +1,65 @@
+// Quasi-quoting: generated code written as the Rust it is, with splices.
+//
+// A template is Rust text in which `#name` splices a value and `#( ... ) sep *` repeats its body
+// once per element of the lists named inside it, with the optional separator punctuation `sep`
+// between repetitions:
+//
+//   Template impl_head("impl<'sc, #(#params),*> shadecast::ShadeCast<'sc, #ty> for #ty");
+//   TokenStream out = impl_head.expand({Splice::list("params", params), Splice::node("ty", ty)});
+//
+// The template is lexed once, when the `Template` is made; every template token carries the
+// call-site span, spliced tokens keep their own. Spacing is the template text's own, as the
+// compiler's lexer gives it (`>>` is a joint `>` then an alone `>`), except that a template
+// punctuation right before a splice, and every separator, is alone: those are never part of a
+// multi-character operator.
+//
+// A template that does not lex, names a value it was not given, or repeats over lists of
+// different lengths is a bug in the calling code: `expand` throws std::logic_error.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "syntax/node.h"
+#include "tokens/token.h"
+
+namespace shadecast::quote {
+
+// A value a template refers to by name: one token stream, or a list of them for a repetition.
+class Splice {
+ public:
+  static Splice tokens(std::string_view name, tokens::TokenStream value);
+  static Splice tree(std::string_view name, tokens::TokenTree value);
+  static Splice node(std::string_view name, const syntax::Node& value);
+  static Splice list(std::string_view name, std::vector<tokens::TokenStream> values);
+  static Splice nodes(std::string_view name, const std::vector<syntax::Node>& values);
+  static Splice trees(std::string_view name, const std::vector<tokens::TokenTree>& values);
+
+  std::string_view name() const { return name_; }
+  bool is_list() const { return is_list_; }
+  const tokens::TokenStream& value() const { return value_; }
+  const std::vector<tokens::TokenStream>& values() const { return values_; }
+
+ private:
+  std::string_view name_;
+  bool is_list_ = false;
+  tokens::TokenStream value_;
+  std::vector<tokens::TokenStream> values_;
+};
+
+class Template {
+ public:
+  explicit Template(std::string_view rust_text);
+
+  tokens::TokenStream expand(std::initializer_list<Splice> splices) const;
+  void expand_into(tokens::TokenStream& out, std::initializer_list<Splice> splices) const;
+
+ private:
+  tokens::TokenStream template_;
+};
+
+// A one-off template: lexes `rust_text` and expands it.
+tokens::TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices);
+
+}  // namespace shadecast::quote

@@ -1,0 +1,2 @@
+// The variant-structure layer as one translation unit.
+#include "structure/structure.cpp"

@@ -1,0 +1,122 @@
+#include "structure/structure.h"
+
+#include "quote/quote.h"
+
+namespace shadecast::structure {
+
+using quote::Splice;
+using syntax::FieldsKind;
+using syntax::Node;
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+TokenTree binding_ident(std::size_t position, tokens::Span span) {
+  return TokenTree::ident("__binding_" + std::to_string(position), span);
+}
+
+static VariantInfo make_variant(const TokenTree* prefix, const Node& fields_owner) {
+  VariantInfo variant{prefix, &syntax::name_of(fields_owner), syntax::fields_kind(fields_owner), {}};
+  std::vector<const Node*> fields = syntax::fields_of(fields_owner);
+  variant.bindings.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    tokens::Span span = tokens::Span::call_site_located_at(fields[i]->span());
+    variant.bindings.push_back(Binding{fields[i], i, binding_ident(i, span)});
+  }
+  return variant;
+}
+
+StructureResult make_structure(const Node& derive_input) {
+  StructureResult result;
+  switch (syntax::data_kind(derive_input)) {
+    case syntax::DataKind::Struct:
+      result.structure.variants.push_back(make_variant(nullptr, derive_input));
+      break;
+    case syntax::DataKind::Enum: {
+      const TokenTree* prefix = &syntax::name_of(derive_input);
+      for (const Node* v : syntax::variants_of(derive_input)) {
+        result.structure.variants.push_back(make_variant(prefix, *v));
+      }
+      break;
+    }
+    case syntax::DataKind::Union:
+      result.error = "unexpected unsupported untagged union";
+      break;
+  }
+  return result;
+}
+
+// `E::V` or `S`: the path that starts both a variant's pattern and its expression.
+static TokenStream variant_path(const VariantInfo& variant) {
+  TokenStream out;
+  if (variant.prefix) {
+    out.push_back(*variant.prefix);
+    out.push_back(TokenTree::punct(':', Spacing::Joint));
+    out.push_back(TokenTree::punct(':', Spacing::Alone));
+  }
+  out.push_back(*variant.name);
+  return out;
+}
+
+static std::vector<TokenTree> field_names(const VariantInfo& variant) {
+  std::vector<TokenTree> names;
+  names.reserve(variant.bindings.size());
+  for (const Binding& b : variant.bindings) names.push_back(*syntax::field_name(*b.field));
+  return names;
+}
+
+TokenStream pattern(const VariantInfo& variant) {
+  std::vector<TokenTree> bindings;
+  bindings.reserve(variant.bindings.size());
+  for (const Binding& b : variant.bindings) bindings.push_back(b.ident);
+  switch (variant.fields_kind) {
+    case FieldsKind::Named:
+      return quote::quote("#path { #(#names: ref #bindings,)* }",
+                          {Splice::tokens("path", variant_path(variant)),
+                           Splice::trees("names", field_names(variant)),
+                           Splice::trees("bindings", bindings)});
+    case FieldsKind::Unnamed:
+      return quote::quote("#path ( #(ref #bindings,)* )",
+                          {Splice::tokens("path", variant_path(variant)),
+                           Splice::trees("bindings", bindings)});
+    case FieldsKind::Unit:
+      break;
+  }
+  return variant_path(variant);
+}
+
+TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression) {
+  std::vector<TokenStream> values;
+  values.reserve(variant.bindings.size());
+  for (const Binding& b : variant.bindings) {
+    values.push_back(field_expression.expression(*b.field, b.position));
+  }
+  switch (variant.fields_kind) {
+    case FieldsKind::Named:
+      return quote::quote("#path { #(#names: #values,)* }",
+                          {Splice::tokens("path", variant_path(variant)),
+                           Splice::trees("names", field_names(variant)),
+                           Splice::list("values", std::move(values))});
+    case FieldsKind::Unnamed:
+      return quote::quote("#path ( #(#values,)* )",
+                          {Splice::tokens("path", variant_path(variant)),
+                           Splice::list("values", std::move(values))});
+    case FieldsKind::Unit:
+      break;
+  }
+  return variant_path(variant);
+}
+
+TokenStream each_variant_arm(const Structure& structure, ArmBody& body) {
+  quote::Template arm("#pattern => { #body }");
+  TokenStream arms;
+  for (const VariantInfo& variant : structure.variants) {
+    TokenStream variant_pattern = pattern(variant);
+    arm.expand_into(arms, {Splice::tokens("pattern", std::move(variant_pattern)),
+                           Splice::tokens("body", body.body(variant))});
+  }
+  return arms;
+}
+
+}  // namespace shadecast::structure
