@@ -33,6 +33,22 @@ bool Parser::peek_op(std::string_view op, std::size_t ahead) const {
   return true;
 }
 
+bool Parser::peek_single_punct(char c, std::size_t ahead) const {
+  const TokenTree* t = peek(ahead);
+  if (!t || !t->is_punct(c)) return false;
+  if (t->spacing != Spacing::Joint) return true;
+  const TokenTree* next = peek(ahead + 1);
+  if (!next || !next->is_punct()) return true;
+  switch (c) {
+    case ':':
+      return next->ch != ':';
+    case '=':
+      return next->ch != '=' && next->ch != '>';
+    default:
+      return true;
+  }
+}
+
 bool Parser::peek_keyword(std::string_view word, std::size_t ahead) const {
   const TokenTree* t = peek(ahead);
   return t && t->is_ident(word);

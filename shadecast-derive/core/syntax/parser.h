@@ -32,6 +32,8 @@ class Parser {
   // The operator `op` ("::", "->", "..=", ...) starts `ahead` trees on: its characters in a row,
   // all but the last joint to the next. Says nothing about the spacing of the last character.
   bool peek_op(std::string_view op, std::size_t ahead = 0) const;
+  // `:` or `=` standing as an operator of its own: not the start of `::`, `==` or `=>`.
+  bool peek_single_punct(char c, std::size_t ahead = 0) const;
   // An identifier with this text, not raw.
   bool peek_keyword(std::string_view word, std::size_t ahead = 0) const;
   // A joint "'" followed by an identifier.
@@ -137,13 +139,20 @@ bool parse_type(Parser& p, Node& parent);
 // reference, `as` casts): `&dyn A + B` is not allowed.
 bool parse_type_no_bounds(Parser& p, Node& parent);
 bool parse_path(Parser& p, Node& parent, PathStyle style);
+// PathSegment separated by "::" (two tokens), appended to `parent` directly: the segments after
+// `QualifiedSelf "::"` in a qualified path.
+bool parse_path_segments(Parser& p, Node& parent, PathStyle style);
 // A TypePath node: a path, or a qualified path `<T as Trait>::Out`.
 bool parse_type_path(Parser& p, Node& parent);
 bool parse_qualified_self(Parser& p, Node& parent);
 bool parse_generic_args(Parser& p, Node& parent);
+// Bounds separated by "+" (a trailing "+" and an empty list allowed), appended to `parent`.
 bool parse_bounds(Parser& p, Node& parent);
+// Lifetime nodes separated by "+" (`'b + 'c`), appended to `parent`; may be empty.
+bool parse_lifetime_bounds(Parser& p, Node& parent);
 bool parse_bound_lifetimes(Parser& p, Node& parent);
 bool parse_lifetime(Parser& p, Node& parent);
+// `-> Type` when the next tokens are `->`; appends nothing and succeeds otherwise.
 bool parse_return_type(Parser& p, Node& parent);
 bool parse_macro_call(Parser& p, Node& parent, PathStyle style);
 

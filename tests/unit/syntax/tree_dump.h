@@ -3,8 +3,9 @@
 //
 // A node prints as `(Kind child child ...)`. A Token leaf prints as its text: an identifier as
 // written (`r#type` for a raw one), a punctuation as its character (spacing is not shown; round
-// trips check it), a literal as written, and a group the parser did not look into as
-// `(...)`, `[...]`, `{...}` with its canonical text inside. A Delimited node prints as
+// trips check it), a literal as written, and a group the parser did not look into as its
+// canonical text (`( a , b )`; an invisible group shows its content alone). A Delimited node
+// prints as
 // `(() child ...)`, `([] child ...)`, `({} child ...)` or `(<> child ...)` for an invisible
 // group. For example `&'a str` dumps as
 //   (TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment str))))
@@ -48,10 +49,9 @@ inline void dump_token(const tokens::TokenTree& t, std::string& out) {
       out += t.text;
       return;
     case tokens::TokenTree::Kind::Group: {
-      const char* pair = delimiter_pair(t.delimiter);
-      out += pair[0];
-      out += tokens::to_canonical_text(t.stream);
-      out += pair[1];
+      tokens::TokenStream alone;
+      alone.push_back(t);
+      out += tokens::to_canonical_text(alone);
       return;
     }
   }
