@@ -121,6 +121,11 @@ fn main() {
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={LIBRARY}");
+    // ELF linkers leave undefined symbols of a shared library for load time, where the compiler
+    // would report only that it cannot load the derive; make them a link error instead.
+    if target.contains("-linux-") {
+        println!("cargo:rustc-link-arg=-Wl,--no-undefined");
+    }
     let runtime = cxx_runtime(&target, &extra_flags);
     if !runtime.is_empty() {
         println!("cargo:rustc-link-lib=dylib={runtime}");
