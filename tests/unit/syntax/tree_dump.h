@@ -57,7 +57,19 @@ inline void dump_token(const tokens::TokenTree& t, std::string& out) {
   }
 }
 
-inline void dump_into(const Node& node, std::string& out) {
+// Expression, pattern and statement kinds come after the macro call in node_kinds.def.
+inline bool is_expression_kind(NodeKind kind) { return kind > NodeKind::MacroCall; }
+
+// With `collapse_expressions`, an expression (or pattern, or statement) prints as its canonical
+// text in backticks, so that tables of types and items do not depend on the shape of
+// expression trees: `[u8; N + 1]` dumps as `(TypeArray ([] (TypePath ...) ; `N + 1`))`.
+inline void dump_into(const Node& node, std::string& out, bool collapse_expressions = false) {
+  if (collapse_expressions && is_expression_kind(node.kind)) {
+    out += '`';
+    out += tokens::to_canonical_text(to_tokens(node));
+    out += '`';
+    return;
+  }
   if (node.kind == NodeKind::Token) {
     dump_token(node.token, out);
     return;
@@ -70,14 +82,14 @@ inline void dump_into(const Node& node, std::string& out) {
   }
   for (const Node& c : node.children) {
     out += ' ';
-    dump_into(c, out);
+    dump_into(c, out, collapse_expressions);
   }
   out += ')';
 }
 
-inline std::string dump(const Node& node) {
+inline std::string dump(const Node& node, bool collapse_expressions = false) {
   std::string out;
-  dump_into(node, out);
+  dump_into(node, out, collapse_expressions);
   return out;
 }
 
@@ -91,7 +103,9 @@ using Entry = Parsed (*)(const tokens::TokenStream&);
 
 // Lexes `source`, parses it with `entry` and returns the dump of the tree, or
 // "error L:C: message" for a parse failure ("lex error: ..." when the text does not lex).
-inline std::string parse_dump(Entry entry, std::string_view source) {
+// The position of a failure at the very end of the input is 0:0 (the call site).
+inline std::string parse_dump(Entry entry, std::string_view source,
+                              bool collapse_expressions = false) {
   tokens::Lexed lexed = tokens::lex(source);
   if (lexed.error) return "lex error: " + lexed.error->message;
   Parsed parsed = entry(lexed.tokens);
@@ -99,7 +113,7 @@ inline std::string parse_dump(Entry entry, std::string_view source) {
     return "error " + position_text(lexed.source_map, parsed.error->span) + ": " +
            parsed.error->message;
   }
-  return dump(parsed.node);
+  return dump(parsed.node, collapse_expressions);
 }
 
 // Lexes and parses `source`; empty when print(parse(source)) gives back exactly the lexed tokens
