@@ -290,8 +290,9 @@ bool Lexer::close_group(char close) {
     return fail(pos_, std::string("unexpected closing delimiter: `") + close + "`");
   }
   if (frames_.back().close != close) {
-    return fail(pos_, std::string("mismatched closing delimiter: `") + close + "`, the `" +
-                          text_[frames_.back().offset] + "` it would close is unclosed");
+    const Frame& open = frames_.back();
+    return fail(open.offset, std::string("mismatched closing delimiter: `") + close +
+                                 "` for the unclosed `" + text_[open.offset] + "`");
   }
   Frame frame = std::move(frames_.back());
   frames_.pop_back();
@@ -636,7 +637,7 @@ bool Lexer::lex_escape(std::size_t& p, Quoted quoted) {
   if (!decode(p + 1, d)) return false;
   std::string shown;
   append_utf8(shown, d.ch);
-  return fail(start, "unknown character escape: `" + shown + "`");
+  return fail(p + 1, "unknown character escape: `" + shown + "`");
 }
 
 // An integer or float literal. `1.` is a float, but `1..2`, `1.foo` and `1._x` keep the `.`
