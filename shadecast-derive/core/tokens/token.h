@@ -69,12 +69,12 @@ class TokenStream {
  public:
   TokenStream() = default;
 
-  bool empty() const { return !trees_ || trees_->empty(); }
-  std::size_t size() const { return trees_ ? trees_->size() : 0; }
-  const TokenTree& operator[](std::size_t i) const { return (*trees_)[i]; }
+  bool empty() const;
+  std::size_t size() const;
+  const TokenTree& operator[](std::size_t i) const;
   const TokenTree* begin() const;
   const TokenTree* end() const;
-  const TokenTree& back() const { return trees_->back(); }
+  const TokenTree& back() const;
 
   void push_back(TokenTree tree);
   void append(const TokenStream& other);
@@ -119,6 +119,13 @@ struct TokenTree {
   bool is_punct(char c) const { return kind == Kind::Punct && ch == c; }
   bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
 };
+
+// Defined here, where `TokenTree` is complete (the standard library requires that for
+// `std::vector<TokenTree>` members to be used).
+inline bool TokenStream::empty() const { return !trees_ || trees_->empty(); }
+inline std::size_t TokenStream::size() const { return trees_ ? trees_->size() : 0; }
+inline const TokenTree& TokenStream::operator[](std::size_t i) const { return (*trees_)[i]; }
+inline const TokenTree& TokenStream::back() const { return trees_->back(); }
 
 // Structural equality: same kinds, texts, characters, spacing, delimiters and nesting.
 // Spans are compared only when `compare_spans` is set.
