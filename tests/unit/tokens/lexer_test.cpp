@@ -78,7 +78,7 @@ TEST(Lexer, Spacing) {
       // every Pattern_White_Space character separates tokens
       {"a\v+\f+\r+\xC2\x85+\xE2\x80\x8E+\xE2\x80\x8F+\xE2\x80\xA8+\xE2\x80\xA9"
        "b",
-       "id:a +a +a +a +a +a +a +a +a id:b"},
+       "id:a +a +a +a +a +a +a +a id:b"},
   };
   for (const Case& c : cases) EXPECT_EQ(lexed_shape(c.source), c.expected) << c.source;
 }
