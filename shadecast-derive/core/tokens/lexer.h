@@ -23,7 +23,9 @@ struct Lexed {
 
 // Lexes a whole source text. Comments vanish, doc comments become `#[doc = "..."]` and
 // `#![doc = "..."]` attributes, groups are matched. Every token gets a span of its own in the
-// returned source map.
+// returned source map. A leading byte order mark and a first `#!` line that is not an inner
+// attribute are skipped; a CR LF line break inside a literal reads as LF, as the compiler reads
+// it. Identifiers are kept as written (the compiler also brings them to NFC).
 Lexed lex(std::string_view source);
 
 // Lexes a text whose tokens all carry one given span, e.g. the call site for the templates of

@@ -16,6 +16,8 @@
 // The same form serves both directions. Decoding never trusts the buffer: a truncated record,
 // an unknown tag or delimiter, an unbalanced group, a non-ASCII punctuation character, a
 // literal that is not exactly one Rust literal, or nesting past `kMaxWireDepth` is refused.
+// Accepted besides what the lexer makes, because the compiler hands them over: the identifiers
+// `_` and `$crate`, and integer and float literals with a leading `-`.
 #pragma once
 
 #include <cstdint>

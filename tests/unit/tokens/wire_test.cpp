@@ -147,6 +147,26 @@ TEST(Wire, EveryCutOfABufferIsSafe) {
   EXPECT_EQ(accepted, 5u);
 }
 
+// Every single-byte change of a valid buffer either is refused or decodes to trees that
+// encode and decode again to themselves; under the sanitizers this also shows no read strays.
+TEST(Wire, CorruptedBuffersAreRefusedOrConsistent) {
+  Lexed lexed = lex("f ( 'a , [ b\"x\" ] ) r#g -= 0x1F");
+  ASSERT_FALSE(lexed.error.has_value());
+  const Bytes full = encode_wire(lexed.tokens);
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    for (std::uint8_t value : {0x00, 0x01, 0x03, 0x05, 0x27, 0x7F, 0xFF}) {
+      Bytes changed = full;
+      changed[i] = value;
+      WireDecodeResult r = decode(changed);
+      if (r.error) continue;
+      Bytes again = encode_wire(r.tokens);
+      WireDecodeResult back = decode(again);
+      ASSERT_FALSE(back.error.has_value()) << i;
+      EXPECT_TRUE(same_tokens(back.tokens, r.tokens, true)) << i;
+    }
+  }
+}
+
 TEST(Wire, NestingIsBounded) {
   auto nested = [](std::uint32_t depth) {
     Bytes b;
