@@ -42,11 +42,16 @@ bool parse_attribute_path(Parser& p, Node& parent) {
 
 // AttributeMeta: Path [group | "=" tokens...]
 //              | "unsafe" "(" AttributeMeta ")"
+//              | invisible group [ AttributeMeta ]     (a `$m:meta` substitution)
 bool parse_attribute_meta(Parser& p, Node& parent) {
+  Parser::Nesting nesting(p);
+  if (!nesting) return false;
   Node meta = Node::of_kind(NodeKind::AttributeMeta);
-  if (p.peek_keyword("unsafe") && p.peek_group(Delimiter::Parenthesis, 1)) {
-    p.bump(meta);
-    Node* inner = p.enter_group(Delimiter::Parenthesis, meta, "`(`");
+  bool is_unsafe = p.peek_keyword("unsafe") && p.peek_group(Delimiter::Parenthesis, 1);
+  if (is_unsafe || (p.peek_group(Delimiter::None) && !p.peek(1))) {
+    if (is_unsafe) p.bump(meta);
+    Delimiter d = p.peek()->delimiter;
+    Node* inner = p.enter_group(d, meta, "`(`");
     if (!inner || !parse_attribute_meta(p, *inner) || !p.leave_group()) return false;
     parent.children.push_back(std::move(meta));
     return true;
@@ -236,8 +241,24 @@ bool parse_inner_attributes(Parser& p, Node& parent) {
 }
 
 // Visibility: "pub" ["(" ("crate" | "self" | "super" | "in" Path) ")"]
-// Appends nothing when no `pub` follows.
+//           | invisible group [ ["pub" [restriction]] ]     (a `$v:vis` substitution)
+// Appends nothing when no visibility follows.
 bool parse_visibility(Parser& p, Node& parent) {
+  const TokenTree* next = p.peek();
+  if (next && next->is_group(Delimiter::None) &&
+      (next->stream.empty() || next->stream[0].is_ident("pub"))) {
+    Node visibility = Node::of_kind(NodeKind::Visibility);
+    Node* inner = p.enter_group(Delimiter::None, visibility, "visibility");
+    if (!inner) return false;
+    if (!p.at_end()) {
+      Node holder;
+      if (!parse_visibility(p, holder)) return false;
+      inner->children = std::move(holder.children.front().children);
+    }
+    if (!p.leave_group()) return false;
+    parent.children.push_back(std::move(visibility));
+    return true;
+  }
   if (!p.peek_keyword("pub")) return true;
   Node visibility = Node::of_kind(NodeKind::Visibility);
   p.bump(visibility);

@@ -11,6 +11,7 @@
 //   (TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment str))))
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -132,6 +133,51 @@ inline std::string round_trip_problem(Entry entry, std::string_view source) {
            tokens::to_canonical_text(lexed.tokens) + "`";
   }
   return {};
+}
+
+struct Substitution {
+  std::string_view name;         // an identifier of the template
+  std::string_view replacement;  // lexed and put in an invisible group in its place
+};
+
+// Lexes `source` and replaces every identifier named in `subs` (inside groups too) by an
+// invisible group holding the lexed replacement, as a macro_rules substitution of `$t:ty`,
+// `$v:vis` or `$e:expr` hands it over. The group keeps the identifier's span.
+inline tokens::TokenStream substitute_invisible(const tokens::TokenStream& in,
+                                                std::initializer_list<Substitution> subs) {
+  tokens::TokenStream out;
+  for (const tokens::TokenTree& t : in) {
+    const Substitution* hit = nullptr;
+    for (const Substitution& s : subs) {
+      if (t.is_ident(s.name)) hit = &s;
+    }
+    if (hit) {
+      out.push_back(tokens::TokenTree::group(tokens::Delimiter::None,
+                                             tokens::lex(hit->replacement).tokens, t.span));
+    } else if (t.is_group()) {
+      out.push_back(tokens::TokenTree::group(t.delimiter, substitute_invisible(t.stream, subs),
+                                             t.span));
+    } else {
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+inline tokens::TokenStream substitute_invisible(std::string_view source,
+                                                std::initializer_list<Substitution> subs) {
+  return substitute_invisible(tokens::lex(source).tokens, subs);
+}
+
+// Parses `tokens` with `entry`: the dump, or "error: message".
+inline std::string parse_tokens_dump(Entry entry, const tokens::TokenStream& tokens,
+                                     bool collapse_expressions = false) {
+  Parsed parsed = entry(tokens);
+  if (parsed.error) return "error: " + parsed.error->message;
+  if (!tokens::same_tokens(to_tokens(parsed.node), tokens, /*compare_spans=*/true)) {
+    return "printed tokens differ";
+  }
+  return dump(parsed.node, collapse_expressions);
 }
 
 }  // namespace shadecast::syntax::testing
