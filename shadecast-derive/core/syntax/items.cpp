@@ -189,7 +189,7 @@ bool parse_optional_where(Parser& p, Node& parent) {
 
 // The body of a struct after its generics:
 //   [WhereClause] FieldsNamed | FieldsUnnamed [WhereClause] ";" | [WhereClause] ";"
-bool parse_struct_body(Parser& p, Node& item) {
+bool parse_struct_data(Parser& p, Node& item) {
   if (p.peek_group(Delimiter::Parenthesis)) {
     if (!parse_fields(p, item, false) || !parse_optional_where(p, item)) return false;
     return p.expect_punct(';', item);
@@ -216,7 +216,7 @@ bool parse_derive_input(Parser& p, Node& parent) {
   if (!is_struct && !is_enum && !is_union) return p.fail_expected("`struct`, `enum` or `union`");
   p.bump(item);
   if (!p.expect_plain_ident(item) || !parse_generics(p, item)) return false;
-  bool ok = is_struct  ? parse_struct_body(p, item)
+  bool ok = is_struct  ? parse_struct_data(p, item)
             : is_enum  ? parse_optional_where(p, item) && parse_enum_variants(p, item)
                        : parse_optional_where(p, item) && parse_fields(p, item, true);
   if (!ok) return false;
