@@ -13,7 +13,8 @@
 //! Both directions use one record per token tree, groups as an open record, their content and a
 //! close record; integers are little-endian. Spans cross as `u32` indices into a table that only
 //! this side holds; index 0 is the call site, and every input token and group gets an index of
-//! its own.
+//! its own. In the output, an index with its top bit set names a span that resolves names at the
+//! call site and points messages at the table entry that the other bits index.
 //!
 //! | tag | record         | payload                                                     |
 //! |-----|----------------|-------------------------------------------------------------|
@@ -80,6 +81,9 @@ const TAG_PUNCT: u8 = 2;
 const TAG_LITERAL: u8 = 3;
 const TAG_OPEN: u8 = 4;
 const TAG_CLOSE: u8 = 5;
+
+/// The top bit of an output span index: resolve at the call site, located at the indexed span.
+const CALL_SITE_RESOLUTION: u32 = 0x8000_0000;
 
 const STATUS_TOKENS: i32 = 0;
 const STATUS_ABORT: i32 = 1;
@@ -200,8 +204,10 @@ fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
 }
 
 fn push_span(out: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
-    let index =
-        u32::try_from(spans.len()).expect("more tokens than the ShadeCast derive can index");
+    let index = u32::try_from(spans.len())
+        .ok()
+        .filter(|index| index & CALL_SITE_RESOLUTION == 0)
+        .expect("more tokens than the ShadeCast derive can index");
     spans.push(span);
     out.extend_from_slice(&index.to_le_bytes());
 }
@@ -224,9 +230,9 @@ fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
         let tree = match record {
             Record::Ident { span, name, raw } => {
                 let ident = if raw {
-                    Ident::new_raw(name, spans[span])
+                    Ident::new_raw(name, span.resolve(spans))
                 } else {
-                    Ident::new(name, spans[span])
+                    Ident::new(name, span.resolve(spans))
                 };
                 TokenTree::Ident(ident)
             }
@@ -239,18 +245,22 @@ fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
                         Spacing::Alone
                     },
                 );
-                punct.set_span(spans[span]);
+                punct.set_span(span.resolve(spans));
                 TokenTree::Punct(punct)
             }
             Record::Literal { span, text } => {
                 let mut literal: Literal = text.parse().unwrap_or_else(|_| {
                     panic!("the ShadeCast derive's core returned a literal that does not parse: {text}")
                 });
-                literal.set_span(spans[span]);
+                literal.set_span(span.resolve(spans));
                 TokenTree::Literal(literal)
             }
             Record::Open { span, delimiter } => {
-                open.push((delimiter, spans[span], core::mem::take(&mut current)));
+                open.push((
+                    delimiter,
+                    span.resolve(spans),
+                    core::mem::take(&mut current),
+                ));
                 continue;
             }
             Record::Close => {
@@ -271,25 +281,43 @@ fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
     current.into_iter().collect()
 }
 
-/// One output record; spans are indices already checked against the span table.
+/// A span of the output, checked against the span table.
+#[derive(Clone, Copy, Debug, PartialEq)]
+struct SpanRef {
+    index: usize,
+    call_site_resolution: bool,
+}
+
+impl SpanRef {
+    fn resolve(self, spans: &[Span]) -> Span {
+        let span = spans[self.index];
+        if self.call_site_resolution {
+            Span::call_site().located_at(span)
+        } else {
+            span
+        }
+    }
+}
+
+/// One output record.
 #[derive(Debug, PartialEq)]
 enum Record<'a> {
     Ident {
-        span: usize,
+        span: SpanRef,
         name: &'a str,
         raw: bool,
     },
     Punct {
-        span: usize,
+        span: SpanRef,
         ch: char,
         joint: bool,
     },
     Literal {
-        span: usize,
+        span: SpanRef,
         text: &'a str,
     },
     Open {
-        span: usize,
+        span: SpanRef,
         delimiter: Delimiter,
     },
     Close,
@@ -388,16 +416,20 @@ impl<'a> Reader<'a> {
         Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]))
     }
 
-    fn span(&mut self) -> Result<usize, String> {
+    fn span(&mut self) -> Result<SpanRef, String> {
         let at = self.at;
-        let index = self.u32()? as usize;
+        let raw = self.u32()?;
+        let index = (raw & !CALL_SITE_RESOLUTION) as usize;
         if index >= self.span_count {
             return Err(format!(
                 "span index {index} at byte {at}, but only {} spans exist",
                 self.span_count
             ));
         }
-        Ok(index)
+        Ok(SpanRef {
+            index,
+            call_site_resolution: raw & CALL_SITE_RESOLUTION != 0,
+        })
     }
 
     fn text(&mut self) -> Result<&'a str, String> {
@@ -459,12 +491,19 @@ mod tests {
         }
     }
 
+    fn at(index: usize) -> SpanRef {
+        SpanRef {
+            index,
+            call_site_resolution: false,
+        }
+    }
+
     #[test]
     fn reads_every_record_kind() {
         let wire = Wire::default()
             .ident(1, "impl")
             .raw(2, "type")
-            .punct(0, b'\'', 1)
+            .punct(0x8000_0002, b'\'', 1)
             .ident(0, "sc")
             .open(3, 3)
             .literal(4, "\"é\\\"\"")
@@ -480,46 +519,49 @@ mod tests {
             records,
             [
                 Record::Ident {
-                    span: 1,
+                    span: at(1),
                     name: "impl",
                     raw: false
                 },
                 Record::Ident {
-                    span: 2,
+                    span: at(2),
                     name: "type",
                     raw: true
                 },
                 Record::Punct {
-                    span: 0,
+                    span: SpanRef {
+                        index: 2,
+                        call_site_resolution: true,
+                    },
                     ch: '\'',
                     joint: true
                 },
                 Record::Ident {
-                    span: 0,
+                    span: at(0),
                     name: "sc",
                     raw: false
                 },
                 Record::Open {
-                    span: 3,
+                    span: at(3),
                     delimiter: Delimiter::None
                 },
                 Record::Literal {
-                    span: 4,
+                    span: at(4),
                     text: "\"é\\\"\""
                 },
                 Record::Open {
-                    span: 0,
+                    span: at(0),
                     delimiter: Delimiter::Parenthesis
                 },
                 Record::Close,
                 Record::Close,
                 Record::Open {
-                    span: 0,
+                    span: at(0),
                     delimiter: Delimiter::Brace
                 },
                 Record::Close,
                 Record::Open {
-                    span: 0,
+                    span: at(0),
                     delimiter: Delimiter::Bracket
                 },
                 Record::Close,
@@ -530,16 +572,21 @@ mod tests {
 
     #[test]
     fn fail_malformed_output() {
-        let cases: [(&str, Wire, &str); 11] = [
+        let cases: [(&str, Wire, &str); 12] = [
             (
                 "span past the table",
                 Wire::default().ident(3, "a"),
                 "span index 3 at byte 1, but only 3 spans exist",
             ),
             (
+                "call-site span past the table",
+                Wire::default().ident(0x8000_0003, "a"),
+                "span index 3 at byte 1",
+            ),
+            (
                 "huge span",
                 Wire::default().punct(u32::MAX, b',', 0),
-                "span index 4294967295",
+                "span index 2147483647",
             ),
             (
                 "unknown tag",
