@@ -156,10 +156,14 @@ bool parse_lifetime(Parser& p, Node& parent);
 bool parse_return_type(Parser& p, Node& parent);
 bool parse_macro_call(Parser& p, Node& parent, PathStyle style);
 
-// exprs.cpp, patterns.cpp, statements: expressions, patterns, blocks, statements.
+// exprs.cpp, patterns.cpp, statements.cpp: expressions, patterns, blocks, statements.
 struct ExprContext {
   // In the condition of `if`/`while` and the scrutinee of `match`, `x {` is not a struct literal.
   bool no_struct = false;
+  // At the start of a statement or of a match arm's body: a block-like expression (a block,
+  // `if`, `match`, a loop, `m! { }`) ends the expression unless `.` or `?` follows, so
+  // `if a { } - 1` is two statements.
+  bool statement = false;
 };
 bool parse_expr(Parser& p, Node& parent, ExprContext context = {});
 // A const generic argument (literal, `-literal`, block) or a const parameter default.
@@ -168,5 +172,25 @@ bool parse_block(Parser& p, Node& parent);
 bool parse_block_content(Parser& p, Node& parent);
 // A pattern with top-level `|` alternatives when `allow_or` is set.
 bool parse_pattern(Parser& p, Node& parent, bool allow_or = true);
+
+// Shared by the expression, pattern and statement productions.
+// `_`, which lexes as an identifier.
+bool is_underscore_token(const tokens::TokenTree* t);
+// An identifier that can name a binding, a field or a method: not a keyword (unless raw), not `_`.
+bool is_name_token(const tokens::TokenTree* t);
+// A name, or one of the keywords that are path segments: `self`, `Self`, `super`, `crate`.
+bool is_segment_token(const tokens::TokenTree* t);
+// The children of an ExprPath, appended to `parent`: a Path in expression style, or
+// QualifiedSelf "::" PathSegment ("::" PathSegment)*.
+bool parse_expr_path_parts(Parser& p, Node& parent);
+// Whether a macro invocation starts here: a path of plain segments, `!`, and a delimited group.
+bool peek_macro_call(const Parser& p);
+// The postfix and binary operators that follow an expression already parsed into
+// `parent.children.back()` (a statement's macro call that turns out to start an expression:
+// `m!(x).len() + 1;`).
+bool parse_expr_rest(Parser& p, Node& parent, ExprContext context);
+// Whether an expression statement made of `expr` may go without `;`: a block (not `async`),
+// `if`, `match`, `loop`, `while`, `for`, or a macro invocation with braces.
+bool expr_is_block_like(const Node& expr);
 
 }  // namespace shadecast::syntax
