@@ -16,8 +16,10 @@ use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Output, Stdio};
 
 /// The optimisation level of the core: trades the user's cold build time against the speed of
-/// every expansion. Chosen by measurement; change it here.
-const OPT_LEVEL: &str = "-O1";
+/// every expansion. Chosen by measurement: `-Og` compiles the core as fast as `-O0` and expands
+/// several times faster; `-O1` and up cost far more compile time than they save in expansion
+/// for any realistic number of derives. Measure again when the core grows; change it here.
+const OPT_LEVEL: &str = "-Og";
 
 const LIBRARY: &str = "shadecast_core";
 
