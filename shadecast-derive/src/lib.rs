@@ -45,6 +45,8 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 /// let view: Entry<'_> = ShadeCast::shade_cast(&owned);
 /// ```
 ///
+/// (The `shadecast` crate's documentation runs an example like this one as a test.)
+///
 /// What is generated:
 /// - for a type with one lifetime parameter (or with borrowing type parameters, see
 ///   `may_borrow`): `impl ShadeCast<'sc, Type<'sc_inner, ..>> for Type<'sc, ..>`, which matches on

@@ -6,6 +6,26 @@
 //! `#[derive(ShadeCast)]` (feature `derive`, on by default) writes the impl for a struct or enum,
 //! converting field by field; `use shadecast::ShadeCast;` brings both the trait and the derive.
 //!
+//! ```
+//! # #[cfg(all(feature = "derive", feature = "alloc"))] {
+//! use std::borrow::Cow;
+//! use shadecast::ShadeCast;
+//!
+//! #[derive(ShadeCast)]
+//! struct Entry<'a> {
+//!     name: Cow<'a, str>,
+//!     tags: Vec<&'a str>,
+//!     size: u64,
+//! }
+//!
+//! let owned = Entry { name: Cow::Owned(String::from("log")), tags: vec!["new"], size: 3 };
+//! // A view of `owned` for as long as it is borrowed: `name` points into `owned.name`.
+//! let view: Entry<'_> = ShadeCast::shade_cast(&owned);
+//! assert!(matches!(view.name, Cow::Borrowed("log")));
+//! assert_eq!((view.tags, view.size), (vec!["new"], 3));
+//! # }
+//! ```
+//!
 //! Features:
 //! - `alloc` (default): the impls for `String`, `Vec`, `Box` and `Cow`;
 //! - `derive` (default): re-exports `#[derive(ShadeCast)]`.

@@ -22,10 +22,11 @@ struct ShadecastBuffer {
   void* owner;
 };
 
-// Expands the derive on the wire records `input[0, len)`. Always fills `*out` and returns
+// Expands the derive on the wire records `input[0, len)`. Fills `*out` and returns
 // `shadecast::bridge::kStatusTokens` when it holds the output records, or
 // `shadecast::bridge::kStatusAbort` when it holds the message (UTF-8) of an abort: the derive
-// refused its input, the input records were refused, or the core failed.
+// refused its input, the input records were refused, or the core failed. A null `out` gets
+// nothing written and `kStatusAbort`.
 std::int32_t shadecast_derive(const std::uint8_t* input, std::size_t len,
                               ShadecastBuffer* out) noexcept;
 
