@@ -308,16 +308,6 @@ class RenameGenerics : public syntax::Fold {
   const IdentMap* renamed_;
 };
 
-std::vector<TokenStream> streams_of(const std::vector<TokenTree>& trees) {
-  std::vector<TokenStream> out;
-  for (const TokenTree& t : trees) {
-    TokenStream s;
-    s.push_back(t);
-    out.push_back(std::move(s));
-  }
-  return out;
-}
-
 // The copy/clone impl: the source is the type itself, copied whole, or cloned when any field
 // carries `clone`.
 TokenStream copy_clone_impl(const Node& input, const Generics& generics,

@@ -1,0 +1,158 @@
+// Golden tests of the borrowing impl: header, bounds, signature, arms and field conversion.
+#include <gtest/gtest.h>
+
+#include "expand_helpers.h"
+
+namespace shadecast::derive {
+namespace {
+
+using testing::arms_of;
+using testing::expand;
+using testing::predicates_of;
+
+TEST(BorrowingImpl, WholeOutput) {
+  EXPECT_EQ(expand("struct S<'a, T> { a: &'a str, b: u32, c: T }"),
+            "impl < 'sc , 'sc_inner , T > shadecast :: ShadeCast < 'sc , S < 'sc_inner , T >> "
+            "for S < 'sc , T > where T : shadecast :: ShadeCast < 'sc , T > , { fn shade_cast ( "
+            "this : & 'sc S < 'sc_inner , T > ) -> Self { match * this { S { a : ref __binding_0 "
+            ", b : ref __binding_1 , c : ref __binding_2 , } => { S { a : < & 'sc str as "
+            "shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: shade_cast ( __binding_0 ) , b "
+            ": * __binding_1 , c : < T as shadecast :: ShadeCast < 'sc , T >> :: shade_cast ( "
+            "__binding_2 ) , } } } } }");
+}
+
+TEST(BorrowingImpl, OneLifetimeNoTypeParameter) {
+  EXPECT_EQ(expand("struct S<'a> { s: &'a str }"),
+            "impl < 'sc , 'sc_inner , > shadecast :: ShadeCast < 'sc , S < 'sc_inner , >> for S "
+            "< 'sc , > where { fn shade_cast ( this : & 'sc S < 'sc_inner , > ) -> Self { match * "
+            "this { S { s : ref __binding_0 , } => { S { s : < & 'sc str as shadecast :: "
+            "ShadeCast < 'sc , & 'sc_inner str >> :: shade_cast ( __binding_0 ) , } } } } }");
+}
+
+TEST(BorrowingImpl, NoLifetimeOneBorrowingParameter) {
+  EXPECT_EQ(expand("struct W<#[shadecast(may_borrow)] T: ?Sized>(Box<T>);"),
+            "impl < 'sc , 'sc_inner , T , SCParamCT > shadecast :: ShadeCast < 'sc , W < "
+            "SCParamCT >> for W < T > where Box < T > : shadecast :: ShadeCast < 'sc , Box < "
+            "SCParamCT > > , SCParamCT : shadecast :: ShadeCast < 'sc_inner , T > , { fn "
+            "shade_cast ( this : & 'sc W < SCParamCT > ) -> Self { match * this { W ( ref "
+            "__binding_0 , ) => { W ( < Box < T > as shadecast :: ShadeCast < 'sc , Box < "
+            "SCParamCT > >> :: shade_cast ( __binding_0 ) , ) } } } }");
+}
+
+TEST(BorrowingImpl, BorrowingBoundsLoseMaybeSizedAndReverse) {
+  // The replacement parameter carries the same bounds, in terms of the source type.
+  std::string out =
+      expand("struct S<'a, #[shadecast(may_borrow)] T: Debug + ?Sized + Clone + 'a>(&'a T);");
+  EXPECT_EQ(testing::between(out, "impl <", "> shadecast :: ShadeCast < 'sc , S"),
+            "'sc , 'sc_inner , T : 'sc + Clone + Debug , SCParamCT : 'sc_inner + Clone + Debug");
+}
+
+TEST(BorrowingImpl, TwoBorrowingParametersThroughTheTypeLevelList) {
+  std::string out = expand("#[shadecast(may_borrow(B, A))] struct S<A, B, C>(A, B, C);");
+  EXPECT_EQ(testing::between(out, "impl <", "where"),
+            "'sc , 'sc_inner , A , B , C , SCParamCA , SCParamCB > shadecast :: ShadeCast < 'sc "
+            ", S < SCParamCA , SCParamCB , C >> for S < A , B , C >");
+  EXPECT_EQ(predicates_of("#[shadecast(may_borrow(B, A))] struct S<A, B, C>(A, B, C);"),
+            "A : shadecast :: ShadeCast < 'sc , SCParamCA > , B : shadecast :: ShadeCast < 'sc , "
+            "SCParamCB > , C : shadecast :: ShadeCast < 'sc , C > , SCParamCA : shadecast :: "
+            "ShadeCast < 'sc_inner , A > , SCParamCB : shadecast :: ShadeCast < 'sc_inner , B > ,");
+}
+
+TEST(BorrowingImpl, ConstParameterStaysInPlaceReplacementsLast) {
+  std::string out = expand("struct S<'a, T, const N: usize>(&'a [T; N]);");
+  EXPECT_EQ(testing::between(out, "impl <", "where"),
+            "'sc , 'sc_inner , T , const N : usize > shadecast :: ShadeCast < 'sc , S < "
+            "'sc_inner , T , N >> for S < 'sc , T , N >");
+}
+
+TEST(BorrowingImpl, RawIdentifierParameterGetsAPlainReplacementName) {
+  std::string out = expand("struct S<#[shadecast(may_borrow)] r#type>(r#type);");
+  EXPECT_EQ(testing::between(out, "impl <", "> shadecast"), "'sc , 'sc_inner , r#type , SCParamCtype");
+}
+
+struct ArmsCase {
+  const char* source;
+  const char* arms;
+};
+
+TEST(MatchArms, ShapesOfVariants) {
+  const ArmsCase cases[] = {
+      {"struct S<'a>;", "S => { S }"},
+      {"struct S<'a> {}", "S { } => { S { } }"},
+      {"struct S<'a>();", "S ( ) => { S ( ) }"},
+      {"struct S<'a> { a: u8, b: u8 }",
+       "S { a : ref __binding_0 , b : ref __binding_1 , } => { S { a : * __binding_0 , b : * "
+       "__binding_1 , } }"},
+      {"struct S<'a>(u8, u8);",
+       "S ( ref __binding_0 , ref __binding_1 , ) => { S ( * __binding_0 , * __binding_1 , ) }"},
+      {"enum E<'a> { A, B(u8), C { x: u8 } = 3 }",
+       "E :: A => { E :: A } E :: B ( ref __binding_0 , ) => { E :: B ( * __binding_0 , ) } E "
+       ":: C { x : ref __binding_0 , } => { E :: C { x : * __binding_0 , } }"},
+      {"enum E<'a> {}", ""},
+      {"struct S<'a>(#[doc = \"d\"] pub u8);", "S ( ref __binding_0 , ) => { S ( * __binding_0 , ) }"},
+  };
+  for (const ArmsCase& c : cases) EXPECT_EQ(arms_of(c.source), c.arms) << c.source;
+}
+
+struct ConversionCase {
+  const char* field_type;
+  const char* conversion;  // the field's expression in the arm
+  const char* predicates;  // the where clause's predicates
+};
+
+TEST(FieldConversion, DecisionTable) {
+  // In `struct S<'a, T, #[shadecast(may_borrow)] B>(<field type> , PhantomData<(T, B)>)`; the
+  // second field's conversion and predicate are left out of the expectations. (The blank before
+  // the comma keeps a `>` that ends the field type alone, as it would be in isolation.)
+  const ConversionCase cases[] = {
+      {"u32", "* __binding_0", ""},
+      {"&'a str", "< & 'sc str as shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: shade_cast ( __binding_0 )", ""},
+      {"&'static str", "* __binding_0", ""},
+      {"String", "* __binding_0", ""},
+      {"#[shadecast(clone)] String", "__binding_0 . clone ( )", ""},
+      {"#[shadecast(clone)] Cow<'a, T>", "__binding_0 . clone ( )", ""},
+      {"T", "< T as shadecast :: ShadeCast < 'sc , T >> :: shade_cast ( __binding_0 )",
+       "T : shadecast :: ShadeCast < 'sc , T > ,"},
+      {"B", "< B as shadecast :: ShadeCast < 'sc , SCParamCB >> :: shade_cast ( __binding_0 )",
+       "B : shadecast :: ShadeCast < 'sc , SCParamCB > ,"},
+      {"Cow<'a, T>",
+       "< Cow < 'sc , T > as shadecast :: ShadeCast < 'sc , Cow < 'sc_inner , T > >> :: "
+       "shade_cast ( __binding_0 )",
+       "Cow < 'sc , T > : shadecast :: ShadeCast < 'sc , Cow < 'sc_inner , T > > ,"},
+      {"Vec<T>", "< Vec < T > as shadecast :: ShadeCast < 'sc , Vec < T > >> :: shade_cast ( __binding_0 )",
+       "Vec < T > : shadecast :: ShadeCast < 'sc , Vec < T > > ,"},
+      {"&'static T",
+       "< & 'sc T as shadecast :: ShadeCast < 'sc , & 'sc_inner T >> :: shade_cast ( __binding_0 )",
+       "& 'sc T : shadecast :: ShadeCast < 'sc , & 'sc T > ,"},
+      {"T::Assoc", "* __binding_0", ""},
+      // The `>` before `::` is joint, as written.
+      {"<T as Tr>::X",
+       "< < T as Tr >:: X as shadecast :: ShadeCast < 'sc , < T as Tr >:: X >> :: shade_cast ( "
+       "__binding_0 )",
+       "< T as Tr >:: X : shadecast :: ShadeCast < 'sc , < T as Tr >:: X > ,"},
+      {"m!(T)", "* __binding_0", ""},
+  };
+  for (const ConversionCase& c : cases) {
+    std::string source = std::string("struct S<'a, T, #[shadecast(may_borrow)] B>(") + c.field_type +
+                         " , PhantomData<(T, B)>);";
+    std::string arms = arms_of(source);
+    EXPECT_EQ(testing::between(arms, "=> { S (", ", < PhantomData"), c.conversion) << c.field_type;
+    std::string predicates = predicates_of(source);
+    EXPECT_EQ(testing::between(" " + predicates, " ", "PhantomData < ( T , B ) > :"), c.predicates)
+        << c.field_type;
+  }
+}
+
+TEST(FieldConversion, IdenticalPredicatesAreKeptInFieldOrder) {
+  EXPECT_EQ(predicates_of("struct S<'a, T> { x: T, y: &'a u8, z: T }"),
+            "T : shadecast :: ShadeCast < 'sc , T > , T : shadecast :: ShadeCast < 'sc , T > ,");
+}
+
+TEST(FieldConversion, PredicatesFollowVariantOrder) {
+  EXPECT_EQ(predicates_of("enum E<'a, A, B> { X(B), Y { a: A, b: &'a B } }"),
+            "B : shadecast :: ShadeCast < 'sc , B > , A : shadecast :: ShadeCast < 'sc , A > , & "
+            "'sc B : shadecast :: ShadeCast < 'sc , & 'sc_inner B > ,");
+}
+
+}  // namespace
+}  // namespace shadecast::derive
