@@ -24,7 +24,9 @@ ShadecastBuffer hand_out(Bytes bytes) {
   return ShadecastBuffer{owner->data(), owner->size(), owner};
 }
 
-ShadecastBuffer hand_out(std::string_view text) { return hand_out(Bytes(text.begin(), text.end())); }
+ShadecastBuffer hand_out(std::string_view text) {
+  return hand_out(Bytes(text.begin(), text.end()));
+}
 
 // A buffer over text with static storage; freeing it frees nothing.
 ShadecastBuffer static_text(std::string_view text) {
