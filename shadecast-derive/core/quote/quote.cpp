@@ -59,6 +59,37 @@ namespace {
 
 constexpr std::size_t kOutsideRepetition = static_cast<std::size_t>(-1);
 
+// The stream one level of a template expands into. A splice can end in a punctuation that was
+// joint with what followed it in the input; spacing only means something before another
+// punctuation, so such a token becomes alone when no punctuation follows it here, and the
+// stream reads the same as its canonical text lexed again.
+class Output {
+ public:
+  explicit Output(TokenStream& out) : out_(out) {}
+  ~Output() { settle(nullptr); }
+
+  void push(TokenTree tree) {
+    settle(&tree);
+    out_.push_back(std::move(tree));
+  }
+  void splice(const TokenStream& value) {
+    if (value.empty()) return;
+    settle(&value[0]);
+    out_.append(value);
+    const TokenTree& last = out_.back();
+    joint_splice_end_ = last.is_punct() && last.spacing == Spacing::Joint;
+  }
+
+ private:
+  void settle(const TokenTree* next) {
+    if (joint_splice_end_ && !(next && next->is_punct())) out_.back_mut().spacing = Spacing::Alone;
+    joint_splice_end_ = false;
+  }
+
+  TokenStream& out_;
+  bool joint_splice_end_ = false;
+};
+
 struct Expander {
   std::initializer_list<Splice> splices;
 
@@ -92,7 +123,7 @@ struct Expander {
     return length;
   }
 
-  void expand(const TokenStream& tpl, std::size_t repetition, TokenStream& out) const {
+  void expand(const TokenStream& tpl, std::size_t repetition, Output& out) const {
     std::size_t i = 0;
     while (i < tpl.size()) {
       if (is_splice_start(tpl, i)) {
@@ -100,9 +131,9 @@ struct Expander {
         if (what.is_ident()) {
           const Splice& s = find(what.text);
           if (!s.is_list()) {
-            out.append(s.value());
+            out.splice(s.value());
           } else if (repetition != kOutsideRepetition) {
-            out.append(s.values()[repetition]);
+            out.splice(s.values()[repetition]);
           } else {
             throw std::logic_error("`#" + what.text + "` is a list: splice it inside `#(...)*`");
           }
@@ -124,7 +155,7 @@ struct Expander {
           throw std::logic_error("a repetition `#(...)*` must splice a list");
         }
         for (std::size_t r = 0; r < length; ++r) {
-          if (r > 0 && separator) out.push_back(TokenTree::punct(separator, Spacing::Alone));
+          if (r > 0 && separator) out.push(TokenTree::punct(separator, Spacing::Alone));
           expand(what.stream, r, out);
         }
         i = star + 1;
@@ -133,12 +164,15 @@ struct Expander {
       const TokenTree& t = tpl[i];
       if (t.is_group()) {
         TokenStream inner;
-        expand(t.stream, repetition, inner);
-        out.push_back(TokenTree::group(t.delimiter, std::move(inner), t.span));
+        {
+          Output inner_out(inner);
+          expand(t.stream, repetition, inner_out);
+        }
+        out.push(TokenTree::group(t.delimiter, std::move(inner), t.span));
       } else if (t.is_punct() && is_splice_start(tpl, i + 1)) {
-        out.push_back(TokenTree::punct(t.ch, Spacing::Alone, t.span));
+        out.push(TokenTree::punct(t.ch, Spacing::Alone, t.span));
       } else {
-        out.push_back(t);
+        out.push(t);
       }
       ++i;
     }
@@ -160,7 +194,8 @@ TokenStream Template::expand(std::initializer_list<Splice> splices) const {
 }
 
 void Template::expand_into(TokenStream& out, std::initializer_list<Splice> splices) const {
-  Expander{splices}.expand(template_, kOutsideRepetition, out);
+  Output output(out);
+  Expander{splices}.expand(template_, kOutsideRepetition, output);
 }
 
 TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices) {
