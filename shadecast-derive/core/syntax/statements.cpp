@@ -192,9 +192,8 @@ bool parse_statement(Parser& p, Node& parent) {
 }  // namespace
 
 // Block: "{" BlockContent "}"
+// Every statement that nests (an expression, a pattern, a type) holds a nesting level of its own.
 bool parse_block(Parser& p, Node& parent) {
-  Parser::Nesting nesting(p);
-  if (!nesting) return false;
   Node block = Node::of_kind(NodeKind::Block);
   Node* inner = p.enter_group(tokens::Delimiter::Brace, block, "`{`");
   if (!inner || !parse_block_content(p, *inner) || !p.leave_group()) return false;
