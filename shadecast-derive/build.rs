@@ -8,8 +8,7 @@
 //! - `CXXFLAGS` adds flags after ours; `AR` names the archiver, else `ar`;
 //! - `CXXSTDLIB` names the C++ runtime library to link (empty: none). Without it the runtime is
 //!   `c++` (libc++) on Apple, FreeBSD and OpenBSD targets and when the flags ask for
-//!   `-stdlib=libc++`, and
-//!   `stdc++` (libstdc++) everywhere else.
+//!   `-stdlib=libc++`, and `stdc++` (libstdc++) everywhere else.
 
 use std::env;
 use std::ffi::OsString;
