@@ -42,7 +42,10 @@ pub struct Marker<'a> {
 pub enum Token<'a> {
     End,
     Word(&'a str, u8),
-    Field { key: Cow<'a, str>, value: Option<&'a [u8]> },
+    Field {
+        key: Cow<'a, str>,
+        value: Option<&'a [u8]>,
+    },
     Nested(Inner<'a>),
 }
 
@@ -94,7 +97,10 @@ mod tests {
             fixed: "static",
             count: 42,
             owned: String::from("owned"),
-            inner: Inner { name: &owner.name, size: 7 },
+            inner: Inner {
+                name: &owner.name,
+                size: 7,
+            },
         }
     }
 
@@ -145,7 +151,9 @@ mod tests {
         assert_eq!(view, word);
         assert!(same(view.0, text.as_str()));
 
-        let marker = Marker { marker: PhantomData };
+        let marker = Marker {
+            marker: PhantomData,
+        };
         assert_eq!(Marker::shade_cast(&marker), marker);
     }
 
@@ -156,9 +164,18 @@ mod tests {
         let tokens = [
             Token::End,
             Token::Word(&text, 3),
-            Token::Field { key: Cow::Owned(String::from("key")), value: Some(&bytes) },
-            Token::Field { key: Cow::Borrowed(&text), value: None },
-            Token::Nested(Inner { name: &text, size: 1 }),
+            Token::Field {
+                key: Cow::Owned(String::from("key")),
+                value: Some(&bytes),
+            },
+            Token::Field {
+                key: Cow::Borrowed(&text),
+                value: None,
+            },
+            Token::Nested(Inner {
+                name: &text,
+                size: 1,
+            }),
         ];
         for token in &tokens {
             let view: Token<'_> = ShadeCast::shade_cast(token);

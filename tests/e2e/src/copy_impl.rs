@@ -80,22 +80,33 @@ mod tests {
 
     #[test]
     fn generic_parameters_with_defaults_bounds_and_a_const() {
-        let grid: Grid = Grid { cells: [1, 2], extra: () };
+        let grid: Grid = Grid {
+            cells: [1, 2],
+            extra: (),
+        };
         assert_eq!(Grid::shade_cast(&grid), grid);
-        let grid: Grid<u64, char, 3> = Grid { cells: [u64::MAX, 0, 1], extra: 'x' };
+        let grid: Grid<u64, char, 3> = Grid {
+            cells: [u64::MAX, 0, 1],
+            extra: 'x',
+        };
         assert_eq!(Grid::shade_cast(&grid), grid);
     }
 
     #[test]
     fn clone_fields_clone_the_value() {
-        let named: Named = Named { name: String::from("shade"), id: 9 };
+        let named: Named = Named {
+            name: String::from("shade"),
+            id: 9,
+        };
         let copy: Named = ShadeCast::shade_cast(&named);
         assert_eq!(copy, named);
         assert!(!ptr::eq(copy.name.as_str(), named.name.as_str()));
 
         let messages = [
             Message::Ping,
-            Message::Text { body: String::from("hello") },
+            Message::Text {
+                body: String::from("hello"),
+            },
             Message::Data(vec![1, 2, 3]),
         ];
         for message in &messages {

@@ -69,7 +69,11 @@ mod tests {
     #[test]
     fn whole_types_from_a_macro() {
         let name = String::from("record");
-        let record = Record { name: &name, note: Some(Cow::Owned(String::from("note"))), id: 1 };
+        let record = Record {
+            name: &name,
+            note: Some(Cow::Owned(String::from("note"))),
+            id: 1,
+        };
         let view: Record<'_> = ShadeCast::shade_cast(&record);
         assert_eq!(view, record);
         assert!(ptr::eq(view.name, name.as_str()));

@@ -74,12 +74,20 @@ mod tests {
     #[test]
     fn a_parameter_that_does_not_borrow_converts_from_itself() {
         let label = String::from("label");
-        let tagged: Tagged<'_> = Tagged { label: &label, tag: 3, tags: vec![1, 2] };
+        let tagged: Tagged<'_> = Tagged {
+            label: &label,
+            tag: 3,
+            tags: vec![1, 2],
+        };
         let view: Tagged<'_> = ShadeCast::shade_cast(&tagged);
         assert_eq!(view, tagged);
         assert!(same(view.label, label.as_str()));
 
-        let tagged = Tagged { label: &label, tag: String::from("tag"), tags: vec![String::new()] };
+        let tagged = Tagged {
+            label: &label,
+            tag: String::from("tag"),
+            tags: vec![String::new()],
+        };
         let view: Tagged<'_, String> = ShadeCast::shade_cast(&tagged);
         assert_eq!(view, tagged);
         assert!(!same(view.tag.as_str(), tagged.tag.as_str()));
@@ -87,14 +95,19 @@ mod tests {
 
     #[test]
     fn parameters_with_bounds_from_the_definition() {
-        let items: Items<'_, u8> = Items { items: Cow::Owned(vec![1, 2]) };
+        let items: Items<'_, u8> = Items {
+            items: Cow::Owned(vec![1, 2]),
+        };
         let view: Items<'_, u8> = ShadeCast::shade_cast(&items);
         assert_eq!(view, items);
         assert!(matches!(view.items, Cow::Borrowed(_)));
         assert!(same(&*view.items, &*items.items));
 
         let values = [5u16, 6];
-        let target = Target { target: &values[0], others: Some(&values[..]) };
+        let target = Target {
+            target: &values[0],
+            others: Some(&values[..]),
+        };
         let view: Target<'_, u16> = ShadeCast::shade_cast(&target);
         assert_eq!(view, target);
         assert!(same(view.target, &values[0]));
@@ -104,18 +117,28 @@ mod tests {
     #[test]
     fn a_const_parameter() {
         let text = String::from("window");
-        let window: Window<'_, u16, 2> = Window { words: [&text, "w"], values: [1, 2], last: 3 };
+        let window: Window<'_, u16, 2> = Window {
+            words: [&text, "w"],
+            values: [1, 2],
+            last: 3,
+        };
         let view: Window<'_, u16, 2> = ShadeCast::shade_cast(&window);
         assert_eq!(view, window);
         assert!(same(view.words[0], text.as_str()));
-        let empty: Window<'_, String, 0> = Window { words: [], values: [], last: 0 };
+        let empty: Window<'_, String, 0> = Window {
+            words: [],
+            values: [],
+            last: 0,
+        };
         assert_eq!(Window::shade_cast(&empty), empty);
     }
 
     #[test]
     fn a_may_borrow_parameter_borrows_from_the_source() {
-        let holder: Holder<Cow<'static, str>> =
-            Holder { value: Cow::Owned(String::from("held")), count: 2 };
+        let holder: Holder<Cow<'static, str>> = Holder {
+            value: Cow::Owned(String::from("held")),
+            count: 2,
+        };
         let view: Holder<Cow<'_, str>> = ShadeCast::shade_cast(&holder);
         assert_eq!(view, holder);
         assert!(matches!(view.value, Cow::Borrowed(_)));
@@ -126,23 +149,38 @@ mod tests {
         assert!(same(&*shorter.value, &*holder.value));
 
         let text = String::from("text");
-        let holder: Holder<&str> = Holder { value: &text, count: 0 };
+        let holder: Holder<&str> = Holder {
+            value: &text,
+            count: 0,
+        };
         let view: Holder<&str> = ShadeCast::shade_cast(&holder);
         assert!(same(view.value, text.as_str()));
 
-        let plain = Holder { value: 8u8, count: 1 };
+        let plain = Holder {
+            value: 8u8,
+            count: 1,
+        };
         assert_eq!(Holder::<u8>::shade_cast(&plain), plain);
     }
 
     #[test]
     fn parameters_listed_on_the_type_borrow() {
         let key = String::from("key");
-        let entry: Entry<Cow<'static, str>, &str, u32> =
-            Entry::Pair { key: Cow::Owned(String::from("k")), value: &key, extra: 5 };
+        let entry: Entry<Cow<'static, str>, &str, u32> = Entry::Pair {
+            key: Cow::Owned(String::from("k")),
+            value: &key,
+            extra: 5,
+        };
         let view: Entry<Cow<'_, str>, &str, u32> = ShadeCast::shade_cast(&entry);
         assert_eq!(view, entry);
-        let (Entry::Pair { key: k1, value: v1, .. }, Entry::Pair { key: k2, value: v2, .. }) =
-            (&view, &entry)
+        let (
+            Entry::Pair {
+                key: k1, value: v1, ..
+            },
+            Entry::Pair {
+                key: k2, value: v2, ..
+            },
+        ) = (&view, &entry)
         else {
             unreachable!("the conversion changed the variant");
         };
@@ -158,8 +196,10 @@ mod tests {
     #[test]
     fn a_lifetime_and_a_may_borrow_parameter() {
         let name = String::from("name");
-        let mixed: Mixed<'_, Cow<'static, [u8]>> =
-            Mixed { name: &name, value: Box::new(Cow::Owned(vec![1, 2])) };
+        let mixed: Mixed<'_, Cow<'static, [u8]>> = Mixed {
+            name: &name,
+            value: Box::new(Cow::Owned(vec![1, 2])),
+        };
         let view: Mixed<'_, Cow<'_, [u8]>> = ShadeCast::shade_cast(&mixed);
         assert_eq!(view, mixed);
         assert!(same(view.name, name.as_str()));
@@ -169,7 +209,9 @@ mod tests {
 
     #[test]
     fn a_may_borrow_parameter_with_a_bound() {
-        let cloned: Cloned<Cow<'static, str>> = Cloned { value: Cow::Owned(String::from("c")) };
+        let cloned: Cloned<Cow<'static, str>> = Cloned {
+            value: Cow::Owned(String::from("c")),
+        };
         let view: Cloned<Cow<'_, str>> = ShadeCast::shade_cast(&cloned);
         assert!(matches!(view.value, Cow::Borrowed(_)));
         assert!(same(&*view.value, &*cloned.value));

@@ -30,10 +30,18 @@ fn compile_fail_cases() {
         if path.extension().is_some_and(|e| e == "rs") {
             let name = path.file_stem().unwrap().to_string_lossy().into_owned();
             let source = std::fs::read_to_string(&path).expect("a case is readable");
-            let expected = parse_expectations(&source)
-                .unwrap_or_else(|e| panic!("{}: {e}", path.display()));
-            assert!(!expected.is_empty(), "{}: a case must expect an error", path.display());
-            cases.push(Case { name, path, expected });
+            let expected =
+                parse_expectations(&source).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
+            assert!(
+                !expected.is_empty(),
+                "{}: a case must expect an error",
+                path.display()
+            );
+            cases.push(Case {
+                name,
+                path,
+                expected,
+            });
         }
     }
     assert!(!cases.is_empty(), "no cases in {}", ui.display());
@@ -43,7 +51,13 @@ fn compile_fail_cases() {
     write_scratch_crate(&scratch, &shadecast, &cases);
     let cargo = std::env::var_os("CARGO").unwrap_or_else(|| "cargo".into());
     let output = Command::new(cargo)
-        .args(["check", "--examples", "--keep-going", "--quiet", "--message-format=json"])
+        .args([
+            "check",
+            "--examples",
+            "--keep-going",
+            "--quiet",
+            "--message-format=json",
+        ])
         .current_dir(&scratch)
         .env("CARGO_TARGET_DIR", scratch.join("target"))
         .env_remove("RUSTFLAGS")
@@ -60,7 +74,10 @@ fn compile_fail_cases() {
             continue;
         }
         let target = message.get("target").and_then(|t| t.get("name"));
-        let target = target.and_then(json::Value::as_str).unwrap_or("").to_string();
+        let target = target
+            .and_then(json::Value::as_str)
+            .unwrap_or("")
+            .to_string();
         if let Some(diagnostic) = message.get("message").and_then(Diagnostic::from_json) {
             reported.push((target, diagnostic));
         }
@@ -125,16 +142,21 @@ struct Diagnostic {
 
 impl Diagnostic {
     fn from_json(value: &json::Value) -> Option<Diagnostic> {
-        let text = |v: &json::Value, key| v.get(key).and_then(json::Value::as_str).map(String::from);
+        let text =
+            |v: &json::Value, key| v.get(key).and_then(json::Value::as_str).map(String::from);
         let mut diagnostic = Diagnostic {
             level: text(value, "level")?,
             message: text(value, "message")?,
             rendered: text(value, "rendered").unwrap_or_default(),
             ..Diagnostic::default()
         };
-        let spans = value.get("spans").and_then(json::Value::as_array).unwrap_or(&[]);
-        if let Some(primary) =
-            spans.iter().find(|s| s.get("is_primary").and_then(json::Value::as_bool) == Some(true))
+        let spans = value
+            .get("spans")
+            .and_then(json::Value::as_array)
+            .unwrap_or(&[]);
+        if let Some(primary) = spans
+            .iter()
+            .find(|s| s.get("is_primary").and_then(json::Value::as_bool) == Some(true))
         {
             let number = |key| primary.get(key).and_then(json::Value::as_u64).unwrap_or(0);
             diagnostic.file = text(primary, "file_name").unwrap_or_default();
@@ -151,12 +173,20 @@ impl Diagnostic {
 }
 
 fn collect_details(value: &json::Value, details: &mut Vec<String>) {
-    for span in value.get("spans").and_then(json::Value::as_array).unwrap_or(&[]) {
+    for span in value
+        .get("spans")
+        .and_then(json::Value::as_array)
+        .unwrap_or(&[])
+    {
         if let Some(label) = span.get("label").and_then(json::Value::as_str) {
             details.push(label.to_string());
         }
     }
-    for child in value.get("children").and_then(json::Value::as_array).unwrap_or(&[]) {
+    for child in value
+        .get("children")
+        .and_then(json::Value::as_array)
+        .unwrap_or(&[])
+    {
         if let Some(message) = child.get("message").and_then(json::Value::as_str) {
             details.push(message.to_string());
         }
@@ -186,7 +216,12 @@ fn parse_expectations(source: &str) -> Result<Vec<Expected>, String> {
                 return fail("an expected error needs a message");
             }
             let message = message.trim().to_string();
-            expected.push(Expected { line: line_number, column, message, details: Vec::new() });
+            expected.push(Expected {
+                line: line_number,
+                column,
+                message,
+                details: Vec::new(),
+            });
         } else {
             return fail("expected `//~ ERROR` or `//~|`");
         }
@@ -202,10 +237,15 @@ fn compare(expected: &[Expected], errors: &[&Diagnostic], file: &str) -> Vec<Str
         let found = (0..errors.len()).find(|&i| {
             let error = errors[i];
             !used[i]
-                && Path::new(&error.file).file_name().is_some_and(|f| f == file)
+                && Path::new(&error.file)
+                    .file_name()
+                    .is_some_and(|f| f == file)
                 && (error.line, error.column) == (want.line, want.column)
                 && error.message.contains(&want.message)
-                && want.details.iter().all(|d| error.details.iter().any(|e| e.contains(d)))
+                && want
+                    .details
+                    .iter()
+                    .all(|d| error.details.iter().any(|e| e.contains(d)))
         });
         match found {
             Some(i) => used[i] = true,
@@ -214,7 +254,10 @@ fn compare(expected: &[Expected], errors: &[&Diagnostic], file: &str) -> Vec<Str
                 want.line,
                 want.column,
                 want.message,
-                want.details.iter().map(|d| format!(" | {d}")).collect::<String>()
+                want.details
+                    .iter()
+                    .map(|d| format!(" | {d}"))
+                    .collect::<String>()
             )),
         }
     }
@@ -233,7 +276,11 @@ fn write_scratch_crate(dir: &Path, shadecast: &Path, cases: &[Case]) {
          [package]\nname = \"shadecast-ui-cases\"\nversion = \"0.0.0\"\nedition = \"2021\"\n\
          publish = false\n\n[dependencies]\n",
     );
-    let _ = writeln!(manifest, "shadecast = {{ path = {} }}", toml_string(shadecast));
+    let _ = writeln!(
+        manifest,
+        "shadecast = {{ path = {} }}",
+        toml_string(shadecast)
+    );
     for case in cases {
         let _ = write!(
             manifest,
@@ -244,7 +291,10 @@ fn write_scratch_crate(dir: &Path, shadecast: &Path, cases: &[Case]) {
     }
     manifest.push_str("\n[workspace]\n");
     write_if_changed(&dir.join("Cargo.toml"), &manifest);
-    write_if_changed(&dir.join("src/lib.rs"), "//! Hosts the compile-fail cases.\n");
+    write_if_changed(
+        &dir.join("src/lib.rs"),
+        "//! Hosts the compile-fail cases.\n",
+    );
 }
 
 fn write_if_changed(path: &Path, content: &str) {
@@ -323,7 +373,10 @@ mod json {
 
     /// Parses one complete JSON text.
     pub fn parse(text: &str) -> Result<Value, String> {
-        let mut reader = Reader { bytes: text.as_bytes(), at: 0 };
+        let mut reader = Reader {
+            bytes: text.as_bytes(),
+            at: 0,
+        };
         let value = reader.value(0)?;
         reader.skip_space();
         if reader.at != reader.bytes.len() {
@@ -346,7 +399,11 @@ mod json {
         }
 
         fn skip_space(&mut self) {
-            while self.bytes.get(self.at).is_some_and(|b| b" \t\r\n".contains(b)) {
+            while self
+                .bytes
+                .get(self.at)
+                .is_some_and(|b| b" \t\r\n".contains(b))
+            {
                 self.at += 1;
             }
         }
@@ -426,7 +483,11 @@ mod json {
 
         fn number(&mut self) -> Result<Value, String> {
             let start = self.at;
-            while self.bytes.get(self.at).is_some_and(|b| b"+-.eE0123456789".contains(b)) {
+            while self
+                .bytes
+                .get(self.at)
+                .is_some_and(|b| b"+-.eE0123456789".contains(b))
+            {
                 self.at += 1;
             }
             let text = std::str::from_utf8(&self.bytes[start..self.at]).unwrap();
@@ -497,7 +558,10 @@ mod json {
         }
 
         fn hex4(&mut self) -> Result<u32, String> {
-            let digits = self.bytes.get(self.at..self.at + 4).ok_or_else(|| self.error("short escape"))?;
+            let digits = self
+                .bytes
+                .get(self.at..self.at + 4)
+                .ok_or_else(|| self.error("short escape"))?;
             let text = std::str::from_utf8(digits).map_err(|_| self.error("bad escape"))?;
             if !text.bytes().all(|b| b.is_ascii_hexdigit()) {
                 return Err(self.error("bad escape"));
@@ -517,18 +581,49 @@ fn json_reader() {
     assert_eq!(
         value,
         Object(vec![
-            ("a".into(), Array(vec![Number(1.0), Number(-25.0), Bool(true), Bool(false), Null])),
+            (
+                "a".into(),
+                Array(vec![
+                    Number(1.0),
+                    Number(-25.0),
+                    Bool(true),
+                    Bool(false),
+                    Null
+                ])
+            ),
             ("s".into(), String("q\"\\/\né🦀".into())),
             ("e".into(), Object(vec![])),
             ("l".into(), Array(vec![])),
             ("raw".into(), String("é".into())),
         ])
     );
-    assert_eq!(value.get("a").and_then(|a| a.as_array()).map(|a| a[0].as_u64()), Some(Some(1)));
+    assert_eq!(
+        value
+            .get("a")
+            .and_then(|a| a.as_array())
+            .map(|a| a[0].as_u64()),
+        Some(Some(1))
+    );
     let deep = "[".repeat(1000) + &"]".repeat(1000);
     for bad in [
-        "", "{", "[1,]", "[1 2]", "{\"a\" 1}", "{a: 1}", "\"abc", "\"\\x\"", "\"\\ud800\"",
-        "\"\\udc00\"", "\"\\u12\"", "\"a\nb\"", "tru", "1 2", "+1", ".5", "-", &deep,
+        "",
+        "{",
+        "[1,]",
+        "[1 2]",
+        "{\"a\" 1}",
+        "{a: 1}",
+        "\"abc",
+        "\"\\x\"",
+        "\"\\ud800\"",
+        "\"\\udc00\"",
+        "\"\\u12\"",
+        "\"a\nb\"",
+        "tru",
+        "1 2",
+        "+1",
+        ".5",
+        "-",
+        &deep,
     ] {
         assert!(json::parse(bad).is_err(), "accepted {bad:?}");
     }
@@ -542,11 +637,27 @@ fn expectations_and_their_comparison() {
     assert_eq!(
         expected,
         [
-            Expected { line: 1, column: 9, message: "cannot have".into(), details: vec!["the detail".into()] },
-            Expected { line: 3, column: 1, message: "second".into(), details: vec![] },
+            Expected {
+                line: 1,
+                column: 9,
+                message: "cannot have".into(),
+                details: vec!["the detail".into()]
+            },
+            Expected {
+                line: 3,
+                column: 1,
+                message: "second".into(),
+                details: vec![]
+            },
         ]
     );
-    for bad in ["//~| before any error", "//~ ERROR 1 message", "//~ ERROR 1:x m", "//~ ERROR 1:2", "//~ WARN 1:2 m"] {
+    for bad in [
+        "//~| before any error",
+        "//~ ERROR 1 message",
+        "//~ ERROR 1:x m",
+        "//~ ERROR 1:2",
+        "//~ WARN 1:2 m",
+    ] {
         assert!(parse_expectations(bad).is_err(), "accepted {bad:?}");
     }
 
@@ -559,20 +670,38 @@ fn expectations_and_their_comparison() {
         details: details.iter().map(|d| d.to_string()).collect(),
         rendered: String::new(),
     };
-    let reported = [error(1, 9, "it cannot have that", &["and the detail here"]), error(3, 1, "second", &[])];
+    let reported = [
+        error(1, 9, "it cannot have that", &["and the detail here"]),
+        error(3, 1, "second", &[]),
+    ];
     let reported: Vec<&Diagnostic> = reported.iter().collect();
     assert!(compare(&expected, &reported, "case.rs").is_empty());
     // Another file, column, message or detail is a miss, and leaves the error unexpected.
     assert_eq!(compare(&expected, &reported, "other.rs").len(), 4);
-    let moved = [error(1, 10, "it cannot have that", &["and the detail here"]), error(3, 1, "second", &[])];
+    let moved = [
+        error(1, 10, "it cannot have that", &["and the detail here"]),
+        error(3, 1, "second", &[]),
+    ];
     assert_eq!(
         compare(&expected, &moved.iter().collect::<Vec<_>>(), "case.rs"),
-        ["missing 1:9 cannot have | the detail", "unexpected /ui/case.rs:1:10 it cannot have that"]
+        [
+            "missing 1:9 cannot have | the detail",
+            "unexpected /ui/case.rs:1:10 it cannot have that"
+        ]
     );
-    let no_detail = [error(1, 9, "it cannot have that", &[]), error(3, 1, "second", &[])];
-    assert_eq!(compare(&expected, &no_detail.iter().collect::<Vec<_>>(), "case.rs").len(), 2);
+    let no_detail = [
+        error(1, 9, "it cannot have that", &[]),
+        error(3, 1, "second", &[]),
+    ];
+    assert_eq!(
+        compare(&expected, &no_detail.iter().collect::<Vec<_>>(), "case.rs").len(),
+        2
+    );
     // An error expected once matches one report only.
     let twice = [error(3, 1, "second", &[]), error(3, 1, "second", &[])];
     let only_second = &expected[1..];
-    assert_eq!(compare(only_second, &twice.iter().collect::<Vec<_>>(), "case.rs").len(), 1);
+    assert_eq!(
+        compare(only_second, &twice.iter().collect::<Vec<_>>(), "case.rs").len(),
+        1
+    );
 }
