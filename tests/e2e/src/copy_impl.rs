@@ -27,9 +27,14 @@ pub enum Shape {
 pub enum Never {}
 
 /// Defaults are dropped from the impl's parameters; bounds, attributes and the const parameter
-/// stay, so every `Grid<T, U, N>` converts.
+/// stay, so every `Grid<T, U, N>` converts. The helper attribute on a parameter has no effect.
 #[derive(Clone, Copy, Debug, PartialEq, ShadeCast)]
-pub struct Grid<#[shadecast(clone)] T: Copy + Default = u8, U = (), const N: usize = 2> {
+pub struct Grid<
+    #[allow(non_camel_case_types)]
+    #[shadecast(clone)] T: Copy + Default = u8,
+    U = (),
+    const N: usize = 2,
+> {
     pub cells: [T; N],
     pub extra: U,
 }

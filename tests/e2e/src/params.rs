@@ -51,7 +51,11 @@ pub enum Entry<K, V, X> {
 
 /// A lifetime and a borrowing parameter together; the impl drops the parameter's `?Sized`.
 #[derive(Debug, PartialEq, ShadeCast)]
-pub struct Mixed<'a, #[shadecast(may_borrow)] T: ?Sized> {
+pub struct Mixed<
+    'a,
+    #[allow(non_camel_case_types)]
+    #[shadecast(may_borrow)] T: ?Sized,
+> {
     pub name: &'a str,
     pub value: Box<T>,
 }
