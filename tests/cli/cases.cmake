@@ -1,0 +1,1 @@
+# Tests of shadecast-expand and the item finder, included from the top-level CMakeLists.txt.
