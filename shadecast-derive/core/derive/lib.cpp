@@ -282,7 +282,7 @@ class RenameGenerics : public syntax::Fold {
       : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
 
   Node fold_lifetime(const Node& lifetime) override {
-    if (type_lifetime_ && lifetime.children.back().token.text == lifetime_name()) return lifetime_;
+    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name()) return lifetime_;
     return walk(lifetime);
   }
   Node fold_type_path(const Node& type_path) override {
@@ -299,8 +299,8 @@ class RenameGenerics : public syntax::Fold {
 
  private:
   const std::string& lifetime_name() const {
-    // The type's LifetimeParam: Attribute*, Lifetime, ...; a Lifetime is "'", identifier.
-    return type_lifetime_->child(NodeKind::Lifetime)->children.back().token.text;
+    // The type's LifetimeParam: Attribute*, Lifetime, ...
+    return syntax::lifetime_ident(*type_lifetime_->child(NodeKind::Lifetime)).text;
   }
 
   const Node* type_lifetime_;

@@ -180,4 +180,9 @@ const TokenTree* bare_identifier(const Node& path_or_type_path) {
   return &segment.children.front().token;
 }
 
+const TokenTree& lifetime_ident(const Node& lifetime) {
+  const Node& last = lifetime.children.back();
+  return last.is(NodeKind::Delimited) ? last.children.back().token : last.token;
+}
+
 }  // namespace shadecast::syntax

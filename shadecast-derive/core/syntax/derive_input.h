@@ -46,6 +46,9 @@ Node without_default(const Node& type_param);
 // no bounds, the `:` goes too.
 Node with_bounds(const Node& type_param, std::vector<Node> bounds);
 
+// The identifier of a Lifetime node (`a` of `'a`), also when it came in an invisible group.
+const tokens::TokenTree& lifetime_ident(const Node& lifetime);
+
 // The single identifier of a Path that has no leading `::`, exactly one segment and no generic
 // arguments of either form; null for any other path. For a TypePath, the same test on its path,
 // and null when it has a qualified self.

@@ -56,6 +56,12 @@ bool Parser::peek_keyword(std::string_view word, std::size_t ahead) const {
 
 bool Parser::peek_lifetime(std::size_t ahead) const {
   const TokenTree* quote = peek(ahead);
+  if (quote && quote->is_group(Delimiter::None)) {
+    // A `$lt:lifetime` substitution arrives in an invisible group.
+    const TokenStream& inner = quote->stream;
+    return inner.size() == 2 && inner[0].is_punct('\'') && inner[0].spacing == Spacing::Joint &&
+           inner[1].is_ident();
+  }
   const TokenTree* name = peek(ahead + 1);
   return quote && quote->is_punct('\'') && quote->spacing == Spacing::Joint && name &&
          name->is_ident();

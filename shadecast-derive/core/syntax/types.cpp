@@ -595,12 +595,19 @@ bool parse_bound_lifetimes(Parser& p, Node& parent) {
   return true;
 }
 
-// Lifetime: "'" (joint) ident
+// Lifetime: "'" (joint) ident, or an invisible group holding them.
 bool parse_lifetime(Parser& p, Node& parent) {
   if (!p.peek_lifetime()) return p.fail_expected("lifetime");
   Node lifetime = Node::of_kind(NodeKind::Lifetime);
-  p.bump(lifetime);
-  p.bump(lifetime);
+  if (p.peek_group(Delimiter::None)) {
+    Node* group = p.enter_group(Delimiter::None, lifetime, "lifetime");
+    p.bump(*group);
+    p.bump(*group);
+    if (!p.leave_group()) return false;
+  } else {
+    p.bump(lifetime);
+    p.bump(lifetime);
+  }
   parent.children.push_back(std::move(lifetime));
   return true;
 }

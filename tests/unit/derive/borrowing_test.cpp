@@ -70,6 +70,36 @@ TEST(BorrowingImpl, RawIdentifierParameterGetsAPlainReplacementName) {
   EXPECT_EQ(testing::between(out, "impl <", "> shadecast"), "'sc , 'sc_inner , r#type , SCParamCtype");
 }
 
+// `$lt:lifetime` substitutions reach the derive as invisible groups: every `@` of `source`
+// becomes one holding `'a`.
+std::string expand_with_grouped_lifetimes(std::string_view source) {
+  tokens::TokenStream written = tokens::lex(source).tokens;
+  tokens::TokenStream input;
+  for (const tokens::TokenTree& t : written) {
+    if (t.is_group()) {
+      tokens::TokenStream inner;
+      for (const tokens::TokenTree& u : t.stream) {
+        inner.push_back(u.is_punct('@') ? tokens::TokenTree::group(tokens::Delimiter::None,
+                                                                   tokens::lex("'a").tokens)
+                                        : u);
+      }
+      input.push_back(tokens::TokenTree::group(t.delimiter, inner, t.span));
+    } else if (t.is_punct('@')) {
+      input.push_back(tokens::TokenTree::group(tokens::Delimiter::None, tokens::lex("'a").tokens));
+    } else {
+      input.push_back(t);
+    }
+  }
+  return tokens::to_canonical_text(sc_derive(input).tokens);
+}
+
+TEST(BorrowingImpl, LifetimesInInvisibleGroups) {
+  EXPECT_EQ(expand_with_grouped_lifetimes("struct A< @ , T: @ > ( & @ str , T ) where @ : 'static ;"),
+            expand("struct A<'a, T: 'a>(&'a str, T) where 'a: 'static;"));
+  EXPECT_EQ(expand_with_grouped_lifetimes("struct A<'a>(Cow< @ , str>, &'static str);"),
+            expand("struct A<'a>(Cow<'a, str>, &'static str);"));
+}
+
 struct ArmsCase {
   const char* source;
   const char* arms;
