@@ -22,15 +22,16 @@ macro_rules! with_field_types {
 with_field_types!(Cow<'a, str>, T, u64, [&'a str; 2]);
 
 macro_rules! view_type {
-    ($name:ident { $($field:ident: $ty:ty),* $(,)? }) => {
+    ($name:ident<$lt:lifetime> { $($field:ident: $ty:ty),* $(,)? }) => {
+        // `$lt` arrives in an invisible group, in the parameter list and in the field types.
         #[derive(Debug, PartialEq, ShadeCast)]
-        pub struct $name<'r> {
+        pub struct $name<$lt> {
             $(pub $field: $ty),*
         }
     };
 }
 
-view_type!(Record { name: &'r str, note: Option<Cow<'r, str>>, id: u32 });
+view_type!(Record<'r> { name: &'r str, note: Option<Cow<'r, str>>, id: u32 });
 
 macro_rules! copy_enum {
     ($name:ident { $($variant:ident($ty:ty)),* }) => {
