@@ -154,12 +154,13 @@ bool fail_dot_dot_dot(Parser& p) {
   return p.fail("unexpected `...`: an inclusive range is written `..=`");
 }
 
-// Expressions separated by "," with an optional trailing ",", up to the end of the group.
-bool parse_expr_list(Parser& p, Node& list, std::string_view close) {
+// Expressions separated by "," with an optional trailing ",", up to the end of the group;
+// `expected` names the comma and the group's closing delimiter.
+bool parse_expr_list(Parser& p, Node& list, std::string_view expected) {
   while (!p.at_end()) {
     if (!parse_expr(p, list)) return false;
     if (p.at_end()) break;
-    if (!p.peek_punct(',')) return p.fail_expected("`,` or `" + std::string(close) + "`");
+    if (!p.peek_punct(',')) return p.fail_expected(expected);
     p.bump(list);
   }
   return true;
@@ -168,7 +169,7 @@ bool parse_expr_list(Parser& p, Node& list, std::string_view close) {
 // CallArgs: "(" [Expr ("," Expr)* [","]] ")"
 bool parse_call_args(Parser& p, Node& node) {
   Node* args = p.enter_group(Delimiter::Parenthesis, node, "`(`");
-  return args && parse_expr_list(p, *args, ")") && p.leave_group();
+  return args && parse_expr_list(p, *args, "`,` or `)`") && p.leave_group();
 }
 
 // RangeExpr without a left operand: ".." [Expr] | "..=" Expr, the right operand binding
@@ -339,7 +340,7 @@ bool parse_paren_expr(Parser& p, Node& parent) {
     } else {
       if (!p.peek_punct(',')) return p.fail_expected("`,` or `)`");
       p.bump(*inner);
-      if (!parse_expr_list(p, *inner, ")")) return false;
+      if (!parse_expr_list(p, *inner, "`,` or `)`")) return false;
     }
   }
   if (!p.leave_group()) return false;
@@ -361,7 +362,7 @@ bool parse_array_expr(Parser& p, Node& parent) {
     } else if (!p.at_end()) {
       if (!p.peek_punct(',')) return p.fail_expected("`,`, `;` or `]`");
       p.bump(*inner);
-      if (!parse_expr_list(p, *inner, "]")) return false;
+      if (!parse_expr_list(p, *inner, "`,` or `]`")) return false;
     }
   }
   if (!p.leave_group()) return false;
@@ -379,9 +380,11 @@ bool parse_group_expr(Parser& p, Node& parent) {
 }
 
 // BlockExpr: [Label] ["unsafe" | "const" | "try" | "async" ["move"]] Block
-// `node` holds the label and the keywords already taken.
-bool parse_block_expr(Parser& p, Node& parent, Node node) {
-  node.kind = NodeKind::ExprBlock;
+// Takes the `keywords` trees before the block as they are; a label is taken by
+// parse_labelled.
+bool parse_block_expr(Parser& p, Node& parent, std::size_t keywords) {
+  Node node = Node::of_kind(NodeKind::ExprBlock);
+  for (std::size_t i = 0; i < keywords; ++i) p.bump(node);
   if (!parse_block(p, node)) return false;
   parent.children.push_back(std::move(node));
   return true;
@@ -446,8 +449,8 @@ bool parse_match(Parser& p, Node& parent) {
 // LoopExpr: [Label] "loop" Block
 // WhileExpr: [Label] "while" Condition Block
 // ForExpr: [Label] "for" Pattern "in" Expr Block
-// `node` holds the label, if any.
-bool parse_loop(Parser& p, Node& parent, Node node) {
+// `node` holds the label, if any, and is moved into `parent` once complete.
+bool parse_loop(Parser& p, Node& parent, Node& node) {
   if (p.peek_keyword("loop")) {
     node.kind = NodeKind::ExprLoop;
     p.bump(node);
@@ -472,15 +475,24 @@ bool parse_loop(Parser& p, Node& parent, Node node) {
 // Label: Lifetime ":"
 bool parse_labelled(Parser& p, Node& parent) {
   Node node;
-  Node label = Node::of_kind(NodeKind::Label);
-  if (!parse_lifetime(p, label)) return false;
-  p.bump(label);
-  node.children.push_back(std::move(label));
+  node.children.push_back(Node::of_kind(NodeKind::Label));
+  if (!parse_lifetime(p, node.children.back())) return false;
+  p.bump(node.children.back());  // ":"
   if (p.peek_keyword("loop") || p.peek_keyword("while") || p.peek_keyword("for")) {
-    return parse_loop(p, parent, std::move(node));
+    return parse_loop(p, parent, node);
   }
-  if (p.peek_group(Delimiter::Brace)) return parse_block_expr(p, parent, std::move(node));
-  return p.fail_expected("`loop`, `while`, `for` or a block after the label");
+  if (!p.peek_group(Delimiter::Brace)) {
+    return p.fail_expected("`loop`, `while`, `for` or a block after the label");
+  }
+  node.kind = NodeKind::ExprBlock;
+  if (!parse_block(p, node)) return false;
+  parent.children.push_back(std::move(node));
+  return true;
+}
+
+bool parse_unlabelled_loop(Parser& p, Node& parent) {
+  Node node;
+  return parse_loop(p, parent, node);
 }
 
 // BreakExpr: "break" [Lifetime] [Expr]   ContinueExpr: "continue" [Lifetime]
@@ -535,7 +547,7 @@ bool parse_closure(Parser& p, Node& parent, ExprContext ctx) {
     // With a return type the body must be a block.
     if (!parse_return_type(p, node)) return false;
     if (!p.peek_group(Delimiter::Brace)) return p.fail_expected("`{` after the return type");
-    if (!parse_block_expr(p, node, Node())) return false;
+    if (!parse_block_expr(p, node, 0)) return false;
   } else if (!parse_expr(p, node, operand_context(ctx))) {
     return false;
   }
@@ -567,38 +579,73 @@ bool closure_follows(const Parser& p, std::size_t ahead) {
          p.peek_keyword("async", ahead);
 }
 
-// An expression that starts with the keyword `word`.
-bool parse_keyword_expr(Parser& p, Node& parent, ExprContext ctx, std::string_view word) {
-  if (word == "true" || word == "false") return push_token_node(p, parent, NodeKind::ExprLit);
-  if (word == "if") return parse_if(p, parent);
-  if (word == "match") return parse_match(p, parent);
-  if (word == "loop" || word == "while") return parse_loop(p, parent, Node());
-  if (word == "for") {
-    if (p.peek_punct('<', 1)) return parse_closure(p, parent, ctx);
-    return parse_loop(p, parent, Node());
+// The keywords that start expressions.
+enum class Keyword : std::uint8_t {
+  kOther, kLiteral, kIf, kMatch, kLoop, kFor, kLet, kBreak, kContinue, kReturn, kYield,
+  kMove, kStatic, kBlock, kAsync,
+};
+
+Keyword keyword_of(std::string_view word) {
+  struct Entry {
+    std::string_view text;
+    Keyword keyword;
+  };
+  static constexpr Entry kKeywords[] = {
+      {"true", Keyword::kLiteral},    {"false", Keyword::kLiteral},   {"if", Keyword::kIf},
+      {"match", Keyword::kMatch},     {"loop", Keyword::kLoop},       {"while", Keyword::kLoop},
+      {"for", Keyword::kFor},         {"let", Keyword::kLet},         {"break", Keyword::kBreak},
+      {"continue", Keyword::kContinue}, {"return", Keyword::kReturn}, {"yield", Keyword::kYield},
+      {"become", Keyword::kYield},    {"move", Keyword::kMove},       {"static", Keyword::kStatic},
+      {"unsafe", Keyword::kBlock},    {"const", Keyword::kBlock},     {"try", Keyword::kBlock},
+      {"async", Keyword::kAsync},
+  };
+  for (const Entry& e : kKeywords) {
+    if (e.text == word) return e.keyword;
   }
-  if (word == "let") return parse_let_expr(p, parent, ctx);
-  if (word == "break") return parse_jump(p, parent, NodeKind::ExprBreak, ctx);
-  if (word == "continue") return parse_jump(p, parent, NodeKind::ExprContinue, ctx);
-  if (word == "return") return parse_jump(p, parent, NodeKind::ExprReturn, ctx);
-  if (word == "yield" || word == "become") return parse_jump(p, parent, NodeKind::ExprYield, ctx);
-  if (word == "move") return parse_closure(p, parent, ctx);
-  if (word == "static" && closure_follows(p, 1)) return parse_closure(p, parent, ctx);
-  if ((word == "unsafe" || word == "const" || word == "try") &&
-      p.peek_group(Delimiter::Brace, 1)) {
-    Node node;
-    p.bump(node);
-    return parse_block_expr(p, parent, std::move(node));
-  }
-  if (word == "async") {
-    std::size_t after = p.peek_keyword("move", 1) ? 2 : 1;
-    if (p.peek_group(Delimiter::Brace, after)) {
-      Node node;
-      p.bump(node);
-      if (after == 2) p.bump(node);
-      return parse_block_expr(p, parent, std::move(node));
+  return Keyword::kOther;
+}
+
+// An expression that starts with a keyword. (A plain switch: it is on the path of nesting
+// levels, so its frame stays small.)
+bool parse_keyword_expr(Parser& p, Node& parent, ExprContext ctx, Keyword keyword) {
+  switch (keyword) {
+    case Keyword::kLiteral:
+      return push_token_node(p, parent, NodeKind::ExprLit);
+    case Keyword::kIf:
+      return parse_if(p, parent);
+    case Keyword::kMatch:
+      return parse_match(p, parent);
+    case Keyword::kLoop:
+      return parse_unlabelled_loop(p, parent);
+    case Keyword::kFor:
+      if (p.peek_punct('<', 1)) return parse_closure(p, parent, ctx);
+      return parse_unlabelled_loop(p, parent);
+    case Keyword::kLet:
+      return parse_let_expr(p, parent, ctx);
+    case Keyword::kBreak:
+      return parse_jump(p, parent, NodeKind::ExprBreak, ctx);
+    case Keyword::kContinue:
+      return parse_jump(p, parent, NodeKind::ExprContinue, ctx);
+    case Keyword::kReturn:
+      return parse_jump(p, parent, NodeKind::ExprReturn, ctx);
+    case Keyword::kYield:
+      return parse_jump(p, parent, NodeKind::ExprYield, ctx);
+    case Keyword::kMove:
+      return parse_closure(p, parent, ctx);
+    case Keyword::kStatic:
+      if (closure_follows(p, 1)) return parse_closure(p, parent, ctx);
+      break;
+    case Keyword::kBlock:
+      if (p.peek_group(Delimiter::Brace, 1)) return parse_block_expr(p, parent, 1);
+      break;
+    case Keyword::kAsync: {
+      std::size_t keywords = p.peek_keyword("move", 1) ? 2 : 1;
+      if (p.peek_group(Delimiter::Brace, keywords)) return parse_block_expr(p, parent, keywords);
+      if (closure_follows(p, 1)) return parse_closure(p, parent, ctx);
+      break;
     }
-    if (closure_follows(p, 1)) return parse_closure(p, parent, ctx);
+    case Keyword::kOther:
+      break;
   }
   return p.fail_expected("expression");
 }
@@ -620,7 +667,7 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
         case Delimiter::Bracket:
           return parse_array_expr(p, parent);
         case Delimiter::Brace:
-          return parse_block_expr(p, parent, Node());
+          return parse_block_expr(p, parent, 0);
         case Delimiter::None:
           return parse_group_expr(p, parent);
       }
@@ -637,7 +684,7 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
     case TokenTree::Kind::Ident: {
       if (is_underscore_token(t)) return push_token_node(p, parent, NodeKind::ExprInfer);
       if (!t->raw && tokens::is_keyword(t->text) && !is_segment_token(t)) {
-        return parse_keyword_expr(p, parent, ctx, t->text);
+        return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       }
       return parse_path_expr(p, parent, ctx);
     }
@@ -645,22 +692,17 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
   return p.fail_expected("expression");
 }
 
-// PrefixExpr: OuterAttribute* ("-" | "!" | "*") PrefixExpr
-//           | OuterAttribute* "&" ["mut" | "raw" ("const" | "mut")] PrefixExpr
-//           | OuterAttribute* PrimaryExpr PostfixOp*
-bool parse_prefix(Parser& p, Node& parent, ExprContext ctx) {
-  if (p.peek_punct('#')) {
-    Node attributes;
-    if (!parse_outer_attributes(p, attributes)) return false;
-    if (attributes.children.empty()) return p.fail_expected("expression");
-    if (!parse_prefix(p, parent, ctx)) return false;
-    prepend_children(parent.children.back(), attributes);
-    return true;
-  }
-  bool unary = p.peek_punct('-') || p.peek_punct('!') || p.peek_punct('*');
-  if (!unary && !p.peek_punct('&')) {
-    return parse_primary(p, parent, ctx) && parse_postfix_rest(p, parent, ctx);
-  }
+// The expression after outer attributes, which go to its front.
+bool parse_attributed(Parser& p, Node& parent, ExprContext ctx) {
+  Node attributes;
+  if (!parse_outer_attributes(p, attributes)) return false;
+  if (attributes.children.empty()) return p.fail_expected("expression");
+  if (!parse_prefix(p, parent, ctx)) return false;
+  prepend_children(parent.children.back(), attributes);
+  return true;
+}
+
+bool parse_unary(Parser& p, Node& parent, ExprContext ctx, bool unary) {
   Parser::Nesting nesting(p);
   if (!nesting) return false;
   Node node = Node::of_kind(unary ? NodeKind::ExprUnary : NodeKind::ExprReference);
@@ -676,6 +718,17 @@ bool parse_prefix(Parser& p, Node& parent, ExprContext ctx) {
   if (!parse_prefix(p, node, operand_context(ctx))) return false;
   parent.children.push_back(std::move(node));
   return true;
+}
+
+// PrefixExpr: OuterAttribute* ("-" | "!" | "*") PrefixExpr
+//           | OuterAttribute* "&" ["mut" | "raw" ("const" | "mut")] PrefixExpr
+//           | OuterAttribute* PrimaryExpr PostfixOp*
+// (Kept to dispatching: it is on the path of every nesting level, so its frame stays small.)
+bool parse_prefix(Parser& p, Node& parent, ExprContext ctx) {
+  if (p.peek_punct('#')) return parse_attributed(p, parent, ctx);
+  bool unary = p.peek_punct('-') || p.peek_punct('!') || p.peek_punct('*');
+  if (unary || p.peek_punct('&')) return parse_unary(p, parent, ctx, unary);
+  return parse_primary(p, parent, ctx) && parse_postfix_rest(p, parent, ctx);
 }
 
 // PostfixOp: "?" | "." "await" | "." ident ["::" GenericArgs] CallArgs
@@ -750,7 +803,7 @@ bool parse_expr_rest(Parser& p, Node& parent, ExprContext context) {
 bool parse_const_arg_expr(Parser& p, Node& parent) {
   using tokens::Delimiter;
   const tokens::TokenTree* t = p.peek();
-  if (p.peek_group(Delimiter::Brace)) return exprs::parse_block_expr(p, parent, Node());
+  if (p.peek_group(Delimiter::Brace)) return exprs::parse_block_expr(p, parent, 0);
   if (p.peek_group(Delimiter::None)) return exprs::parse_group_expr(p, parent);
   if (p.peek_punct('-')) {
     Node node = Node::of_kind(NodeKind::ExprUnary);

@@ -87,12 +87,13 @@ bool parse_range_bound(Parser& p, Node& parent) {
   return true;
 }
 
-// Patterns separated by "," with an optional trailing ",", up to the end of the group.
-bool parse_pattern_list(Parser& p, Node& list, std::string_view close) {
+// Patterns separated by "," with an optional trailing ",", up to the end of the group;
+// `expected` names the comma and the group's closing delimiter.
+bool parse_pattern_list(Parser& p, Node& list, std::string_view expected) {
   while (!p.at_end()) {
     if (!parse_pattern(p, list, true)) return false;
     if (p.at_end()) break;
-    if (!p.peek_punct(',')) return p.fail_expected("`,` or `" + std::string(close) + "`");
+    if (!p.peek_punct(',')) return p.fail_expected(expected);
     p.bump(list);
   }
   return true;
@@ -151,7 +152,7 @@ bool parse_path_based(Parser& p, Node& parent) {
   if (p.peek_group(Delimiter::Parenthesis)) {
     node.kind = NodeKind::PatTupleStruct;
     Node* inner = p.enter_group(Delimiter::Parenthesis, node, "`(`");
-    if (!inner || !parse_pattern_list(p, *inner, ")") || !p.leave_group()) return false;
+    if (!inner || !parse_pattern_list(p, *inner, "`,` or `)`") || !p.leave_group()) return false;
   } else if (p.peek_group(Delimiter::Brace)) {
     node.kind = NodeKind::PatStruct;
     if (!parse_struct_fields(p, node)) return false;
@@ -188,7 +189,7 @@ bool parse_paren(Parser& p, Node& parent) {
     } else {
       if (!p.peek_punct(',')) return p.fail_expected("`,` or `)`");
       p.bump(*inner);
-      if (!parse_pattern_list(p, *inner, ")")) return false;
+      if (!parse_pattern_list(p, *inner, "`,` or `)`")) return false;
     }
   }
   if (!p.leave_group()) return false;
@@ -200,7 +201,7 @@ bool parse_paren(Parser& p, Node& parent) {
 bool parse_slice(Parser& p, Node& parent) {
   Node node = Node::of_kind(NodeKind::PatSlice);
   Node* inner = p.enter_group(Delimiter::Bracket, node, "`[`");
-  if (!inner || !parse_pattern_list(p, *inner, "]") || !p.leave_group()) return false;
+  if (!inner || !parse_pattern_list(p, *inner, "`,` or `]`") || !p.leave_group()) return false;
   parent.children.push_back(std::move(node));
   return true;
 }
@@ -284,30 +285,39 @@ bool parse_without_range(Parser& p, Node& parent) {
   return p.fail_expected("pattern");
 }
 
-// PatternNoTopAlt: PatternWithoutRange | RangePattern | RestPattern
-// RangePattern: RangeBound ("..=" | "..." | "..") [RangeBound] | ("..=" | "...") RangeBound
-//             | ".." RangeBound
-// RestPattern: ".."
-bool parse_no_top_alt(Parser& p, Node& parent) {
-  if (p.peek_op("..")) {
-    std::string_view op = range_op(p);
-    if (op == ".." && !starts_range_bound(p, 2)) return push_rest(p, parent);
-    Node node = Node::of_kind(NodeKind::PatRange);
-    p.bump_op(op, node);
-    if (!parse_range_bound(p, node)) return false;
-    parent.children.push_back(std::move(node));
-    return true;
-  }
-  if (!parse_without_range(p, parent)) return false;
-  Node& lhs = parent.children.back();
-  if (!p.peek_op("..") || !is_range_bound(lhs)) return true;
+// A pattern that starts with a range operator: ("..=" | "...") RangeBound | ".." RangeBound,
+// or the rest pattern "..".
+bool parse_prefix_range_or_rest(Parser& p, Node& parent) {
+  std::string_view op = range_op(p);
+  if (op == ".." && !starts_range_bound(p, 2)) return push_rest(p, parent);
   Node node = Node::of_kind(NodeKind::PatRange);
-  node.children.push_back(std::move(lhs));
+  p.bump_op(op, node);
+  if (!parse_range_bound(p, node)) return false;
+  parent.children.push_back(std::move(node));
+  return true;
+}
+
+// The rest of a range whose start is `parent.children.back()`: the operator and the end,
+// which `..` may go without.
+bool parse_range_rest(Parser& p, Node& parent) {
+  Node node = Node::of_kind(NodeKind::PatRange);
+  node.children.push_back(std::move(parent.children.back()));
   std::string_view op = range_op(p);
   p.bump_op(op, node);
   if ((op != ".." || starts_range_bound(p, 0)) && !parse_range_bound(p, node)) return false;
   parent.children.back() = std::move(node);
   return true;
+}
+
+// PatternNoTopAlt: PatternWithoutRange | RangePattern | RestPattern
+// RangePattern: RangeBound ("..=" | "..." | "..") [RangeBound] | ("..=" | "...") RangeBound
+//             | ".." RangeBound
+// RestPattern: ".."
+bool parse_no_top_alt(Parser& p, Node& parent) {
+  if (p.peek_op("..")) return parse_prefix_range_or_rest(p, parent);
+  if (!parse_without_range(p, parent)) return false;
+  if (!p.peek_op("..") || !is_range_bound(parent.children.back())) return true;
+  return parse_range_rest(p, parent);
 }
 
 }  // namespace patterns

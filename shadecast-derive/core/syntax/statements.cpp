@@ -105,8 +105,8 @@ bool parse_item_tokens(Parser& p, Node& stmt, ItemEnd end) {
 }
 
 // LetStatement: OuterAttribute* "let" Pattern [":" Type] ["=" Expr ["else" Block]] ";"
-// `stmt` holds the attributes.
-bool parse_let(Parser& p, Node& parent, Node stmt) {
+// `stmt` holds the attributes; it is moved into `parent` once complete.
+bool parse_let(Parser& p, Node& parent, Node& stmt) {
   stmt.kind = NodeKind::StmtLet;
   p.bump(stmt);
   if (!parse_pattern(p, stmt, true)) return false;
@@ -129,7 +129,7 @@ bool parse_let(Parser& p, Node& parent, Node stmt) {
 
 // The end of an expression statement whose expression is `stmt.children.back()`: a `;`, or
 // nothing after a block-like expression or at the end of the block.
-bool finish_expr_statement(Parser& p, Node& parent, Node stmt) {
+bool finish_expr_statement(Parser& p, Node& parent, Node& stmt) {
   if (p.peek_punct(';')) {
     p.bump(stmt);
   } else if (!p.at_end() && !expr_is_block_like(stmt.children.back())) {
@@ -142,7 +142,7 @@ bool finish_expr_statement(Parser& p, Node& parent, Node stmt) {
 // MacroStatement: MacroCall ";" | MacroCall with braces | MacroCall ending the block.
 // Followed by anything else (`.`, `?`, an operator; for a parenthesized or bracketed call any
 // token but `;`), the call starts an expression statement: `m!(x).len() + 1;`.
-bool parse_macro_statement(Parser& p, Node& parent, Node stmt) {
+bool parse_macro_statement(Parser& p, Node& parent, Node& stmt) {
   Node holder;
   if (!parse_macro_call(p, holder, PathStyle::Module)) return false;
   Node& call = holder.children.back();
@@ -160,7 +160,7 @@ bool parse_macro_statement(Parser& p, Node& parent, Node stmt) {
   expr.children.push_back(std::move(call));
   stmt.children.push_back(std::move(expr));
   if (!parse_expr_rest(p, stmt, ExprContext{.statement = true})) return false;
-  return finish_expr_statement(p, parent, std::move(stmt));
+  return finish_expr_statement(p, parent, stmt);
 }
 
 // Statement: ";" | LetStatement | ItemStatement | MacroStatement | ExpressionStatement
@@ -168,24 +168,24 @@ bool parse_macro_statement(Parser& p, Node& parent, Node stmt) {
 // ExpressionStatement: OuterAttribute* Expr ";" | OuterAttribute* BlockLikeExpr [";"]
 //                    | OuterAttribute* Expr (the last statement, the block's value)
 bool parse_statement(Parser& p, Node& parent) {
+  Node stmt = Node::of_kind(NodeKind::StmtExpr);
   if (p.peek_punct(';')) {
-    Node empty = Node::of_kind(NodeKind::StmtEmpty);
-    p.bump(empty);
-    parent.children.push_back(std::move(empty));
+    stmt.kind = NodeKind::StmtEmpty;
+    p.bump(stmt);
+    parent.children.push_back(std::move(stmt));
     return true;
   }
-  Node stmt = Node::of_kind(NodeKind::StmtExpr);
   if (!parse_outer_attributes(p, stmt)) return false;
-  if (p.peek_keyword("let")) return parse_let(p, parent, std::move(stmt));
+  if (p.peek_keyword("let")) return parse_let(p, parent, stmt);
   if (ItemEnd end = peek_item(p); end != ItemEnd::kNone) {
     stmt.kind = NodeKind::StmtItem;
     if (!parse_item_tokens(p, stmt, end)) return false;
     parent.children.push_back(std::move(stmt));
     return true;
   }
-  if (peek_macro_call(p)) return parse_macro_statement(p, parent, std::move(stmt));
+  if (peek_macro_call(p)) return parse_macro_statement(p, parent, stmt);
   if (!parse_expr(p, stmt, ExprContext{.statement = true})) return false;
-  return finish_expr_statement(p, parent, std::move(stmt));
+  return finish_expr_statement(p, parent, stmt);
 }
 
 }  // namespace statements

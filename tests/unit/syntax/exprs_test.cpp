@@ -428,6 +428,26 @@ std::string repeat(std::string_view s, int n) {
   return out;
 }
 
+// `depth` groups with this delimiter around `inner`, built by hand: the lexer stops at a lower
+// depth than the parser must refuse.
+tokens::TokenStream nest(tokens::Delimiter d, int depth, tokens::TokenStream inner) {
+  for (int i = 0; i < depth; ++i) {
+    tokens::TokenStream outer;
+    outer.push_back(tokens::TokenTree::group(d, std::move(inner)));
+    inner = std::move(outer);
+  }
+  return inner;
+}
+
+// Takes nested groups apart one level at a time: destroying them whole would recurse as deep as
+// they nest.
+void unnest(tokens::TokenStream& stream) {
+  while (!stream.empty() && stream[0].is_group()) {
+    tokens::TokenStream inner = stream[0].stream;
+    stream = std::move(inner);
+  }
+}
+
 std::string parse_error(const tokens::TokenStream& tokens) {
   Parsed parsed = parse_expr(tokens);
   return parsed.error ? parsed.error->message : "ok";
@@ -443,13 +463,9 @@ TEST(ParseExpr, DeepNestingIsRefused) {
                                           tokens::Delimiter::Bracket, tokens::Delimiter::Brace,
                                           tokens::Delimiter::None};
   for (tokens::Delimiter d : delimiters) {
-    tokens::TokenStream stream = tokens::lex("1").tokens;
-    for (int i = 0; i < depth; ++i) {
-      tokens::TokenStream outer;
-      outer.push_back(tokens::TokenTree::group(d, std::move(stream)));
-      stream = std::move(outer);
-    }
+    tokens::TokenStream stream = nest(d, depth, tokens::lex("1").tokens);
     EXPECT_EQ(parse_error(stream), too_deep) << static_cast<int>(d);
+    unnest(stream);
   }
   struct Shape {
     const char* open;

@@ -123,6 +123,26 @@ TEST(ParsePattern, FailuresNameWhatWasExpectedAndWhere) {
   }
 }
 
+// `depth` groups with this delimiter around `inner`, built by hand: the lexer stops at a lower
+// depth than the parser must refuse.
+tokens::TokenStream nest(tokens::Delimiter d, int depth, tokens::TokenStream inner) {
+  for (int i = 0; i < depth; ++i) {
+    tokens::TokenStream outer;
+    outer.push_back(tokens::TokenTree::group(d, std::move(inner)));
+    inner = std::move(outer);
+  }
+  return inner;
+}
+
+// Takes nested groups apart one level at a time: destroying them whole would recurse as deep as
+// they nest.
+void unnest(tokens::TokenStream& stream) {
+  while (!stream.empty() && stream[0].is_group()) {
+    tokens::TokenStream inner = stream[0].stream;
+    stream = std::move(inner);
+  }
+}
+
 TEST(ParsePattern, DeepNestingIsRefused) {
   const int depth = 10000;
   const char* opens[] = {"&", "box ", "x @ ", "&mut "};
@@ -136,15 +156,11 @@ TEST(ParsePattern, DeepNestingIsRefused) {
     ASSERT_TRUE(parsed.error) << open;
     EXPECT_EQ(parsed.error->message, "nesting too deep: more than 1024 levels") << open;
   }
-  tokens::TokenStream stream = tokens::lex("x").tokens;
-  for (int i = 0; i < depth; ++i) {
-    tokens::TokenStream outer;
-    outer.push_back(tokens::TokenTree::group(tokens::Delimiter::Parenthesis, std::move(stream)));
-    stream = std::move(outer);
-  }
+  tokens::TokenStream stream = nest(tokens::Delimiter::Parenthesis, depth, tokens::lex("x").tokens);
   Parsed parsed = parse_pattern(stream);
   ASSERT_TRUE(parsed.error);
   EXPECT_EQ(parsed.error->message, "nesting too deep: more than 1024 levels");
+  unnest(stream);
 }
 
 }  // namespace
