@@ -50,14 +50,14 @@ struct BinaryOp {
 
 // Longest first, so that `<<=` is not read as `<<` and `=`.
 constexpr BinaryOp kBinaryOps[] = {
-    {"<<=", Prec::Assign}, {">>=", Prec::Assign}, {"...", Prec::Range},   {"..=", Prec::Range},
-    {"==", Prec::Compare}, {"!=", Prec::Compare}, {"<=", Prec::Compare},  {">=", Prec::Compare},
-    {"&&", Prec::And},     {"||", Prec::Or},      {"<<", Prec::Shift},    {">>", Prec::Shift},
-    {"+=", Prec::Assign},  {"-=", Prec::Assign},  {"*=", Prec::Assign},   {"/=", Prec::Assign},
-    {"%=", Prec::Assign},  {"^=", Prec::Assign},  {"&=", Prec::Assign},   {"|=", Prec::Assign},
-    {"..", Prec::Range},   {"<", Prec::Compare},  {">", Prec::Compare},   {"=", Prec::Assign},
-    {"|", Prec::BitOr},    {"^", Prec::BitXor},   {"&", Prec::BitAnd},    {"+", Prec::Sum},
-    {"-", Prec::Sum},      {"*", Prec::Product},  {"/", Prec::Product},   {"%", Prec::Product},
+    {"<<=", Prec::Assign}, {">>=", Prec::Assign}, {"...", Prec::Range},  {"..=", Prec::Range},
+    {"==", Prec::Compare}, {"!=", Prec::Compare}, {"<=", Prec::Compare}, {">=", Prec::Compare},
+    {"&&", Prec::And},     {"||", Prec::Or},      {"<<", Prec::Shift},   {">>", Prec::Shift},
+    {"+=", Prec::Assign},  {"-=", Prec::Assign},  {"*=", Prec::Assign},  {"/=", Prec::Assign},
+    {"%=", Prec::Assign},  {"^=", Prec::Assign},  {"&=", Prec::Assign},  {"|=", Prec::Assign},
+    {"..", Prec::Range},   {"<", Prec::Compare},  {">", Prec::Compare},  {"=", Prec::Assign},
+    {"|", Prec::BitOr},    {"^", Prec::BitXor},   {"&", Prec::BitAnd},   {"+", Prec::Sum},
+    {"-", Prec::Sum},      {"*", Prec::Product},  {"/", Prec::Product},  {"%", Prec::Product},
 };
 
 // The binary operator at the cursor. `=>` (a match arm), `->` and `<-` are none.
@@ -80,9 +80,9 @@ bool is_literal_of(const TokenTree* t, LiteralKind a, LiteralKind b) {
 // The keywords that can start an expression.
 bool keyword_starts_expr(std::string_view word) {
   static constexpr std::string_view kWords[] = {
-      "self",  "Self",     "super", "crate", "async",  "break",  "const", "continue",
-      "false", "for",      "if",    "let",   "loop",   "match",  "move",  "return",
-      "static", "true",    "try",   "unsafe", "while", "yield",  "become",
+      "self",   "Self", "super", "crate",  "async", "break", "const",  "continue",
+      "false",  "for",  "if",    "let",    "loop",  "match", "move",   "return",
+      "static", "true", "try",   "unsafe", "while", "yield", "become",
   };
   for (std::string_view w : kWords) {
     if (w == word) return true;
@@ -196,8 +196,9 @@ bool parse_cast_type(Parser& p, Node& node) {
   Parser::Mark before = p.mark();
   if (parse_type_no_bounds(p, node)) {
     if (p.peek_punct('<') && !p.peek_op("<=")) {
-      return p.fail("`<` after a cast type starts generic arguments, not a comparison or shift; "
-                    "put the cast in parentheses");
+      return p.fail(
+          "`<` after a cast type starts generic arguments, not a comparison or shift; "
+          "put the cast in parentheses");
     }
     return true;
   }
@@ -213,8 +214,9 @@ bool parse_cast_type(Parser& p, Node& node) {
   if (i > 0 && p.peek_punct('<', i) && !p.peek_op("<=", i)) {
     Node skipped;
     for (std::size_t k = 0; k < i; ++k) p.bump(skipped);
-    return p.fail("`<` after a cast type starts generic arguments, not a comparison or shift; "
-                  "put the cast in parentheses");
+    return p.fail(
+        "`<` after a cast type starts generic arguments, not a comparison or shift; "
+        "put the cast in parentheses");
   }
   return parse_type_no_bounds(p, node);
 }
@@ -294,7 +296,8 @@ bool parse_struct_body(Parser& p, Node& node) {
     }
     Node field = Node::of_kind(NodeKind::FieldValue);
     if (!parse_outer_attributes(p, field)) return false;
-    if (!is_name_token(p.peek()) && !is_literal_of(p.peek(), LiteralKind::Integer, LiteralKind::Integer)) {
+    if (!is_name_token(p.peek()) &&
+        !is_literal_of(p.peek(), LiteralKind::Integer, LiteralKind::Integer)) {
       return p.fail_expected("field name");
     }
     p.bump(field);
@@ -581,8 +584,21 @@ bool closure_follows(const Parser& p, std::size_t ahead) {
 
 // The keywords that start expressions.
 enum class Keyword : std::uint8_t {
-  kOther, kLiteral, kIf, kMatch, kLoop, kFor, kLet, kBreak, kContinue, kReturn, kYield,
-  kMove, kStatic, kBlock, kAsync,
+  kOther,
+  kLiteral,
+  kIf,
+  kMatch,
+  kLoop,
+  kFor,
+  kLet,
+  kBreak,
+  kContinue,
+  kReturn,
+  kYield,
+  kMove,
+  kStatic,
+  kBlock,
+  kAsync,
 };
 
 Keyword keyword_of(std::string_view word) {
@@ -591,12 +607,12 @@ Keyword keyword_of(std::string_view word) {
     Keyword keyword;
   };
   static constexpr Entry kKeywords[] = {
-      {"true", Keyword::kLiteral},    {"false", Keyword::kLiteral},   {"if", Keyword::kIf},
-      {"match", Keyword::kMatch},     {"loop", Keyword::kLoop},       {"while", Keyword::kLoop},
-      {"for", Keyword::kFor},         {"let", Keyword::kLet},         {"break", Keyword::kBreak},
+      {"true", Keyword::kLiteral},      {"false", Keyword::kLiteral}, {"if", Keyword::kIf},
+      {"match", Keyword::kMatch},       {"loop", Keyword::kLoop},     {"while", Keyword::kLoop},
+      {"for", Keyword::kFor},           {"let", Keyword::kLet},       {"break", Keyword::kBreak},
       {"continue", Keyword::kContinue}, {"return", Keyword::kReturn}, {"yield", Keyword::kYield},
-      {"become", Keyword::kYield},    {"move", Keyword::kMove},       {"static", Keyword::kStatic},
-      {"unsafe", Keyword::kBlock},    {"const", Keyword::kBlock},     {"try", Keyword::kBlock},
+      {"become", Keyword::kYield},      {"move", Keyword::kMove},     {"static", Keyword::kStatic},
+      {"unsafe", Keyword::kBlock},      {"const", Keyword::kBlock},   {"try", Keyword::kBlock},
       {"async", Keyword::kAsync},
   };
   for (const Entry& e : kKeywords) {
@@ -875,6 +891,11 @@ bool expr_is_block_like(const Node& expr) {
     case NodeKind::ExprMacro: {
       const tokens::TokenTree* body = expr.last_token();
       return body && body->is_group(tokens::Delimiter::Brace);
+    }
+    case NodeKind::ExprGroup: {
+      // A substituted `$e:expr` is the expression it holds.
+      const Node& group = expr.children.back();
+      return !group.children.empty() && expr_is_block_like(group.children.back());
     }
     default:
       return false;

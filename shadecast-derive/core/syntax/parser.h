@@ -190,7 +190,8 @@ bool peek_macro_call(const Parser& p);
 // `m!(x).len() + 1;`).
 bool parse_expr_rest(Parser& p, Node& parent, ExprContext context);
 // Whether an expression statement made of `expr` may go without `;`: a block (not `async`),
-// `if`, `match`, `loop`, `while`, `for`, or a macro invocation with braces.
+// `if`, `match`, `loop`, `while`, `for`, a macro invocation with braces, or an invisible group
+// holding one of these.
 bool expr_is_block_like(const Node& expr);
 
 }  // namespace shadecast::syntax

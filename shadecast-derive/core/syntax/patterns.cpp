@@ -232,8 +232,7 @@ bool parse_const(Parser& p, Node& parent) {
 // it is followed by `(`, `{`, `::`, `!` or a range operator.
 bool ident_starts_path(const Parser& p) {
   return p.peek_group(Delimiter::Parenthesis, 1) || p.peek_group(Delimiter::Brace, 1) ||
-         p.peek_op("::", 1) || p.peek_op("..", 1) ||
-         (p.peek_punct('!', 1) && !p.peek_op("!=", 1));
+         p.peek_op("::", 1) || p.peek_op("..", 1) || (p.peek_punct('!', 1) && !p.peek_op("!=", 1));
 }
 
 // PatternWithoutRange: LiteralPattern | IdentPattern | "_" | ReferencePattern | TuplePattern

@@ -64,11 +64,10 @@ ItemEnd peek_item(const Parser& p) {
   for (;;) {
     const TokenTree* t = p.peek(i);
     if (!t || !t->is_ident() || t->raw) break;
-    bool qualifier = t->text == "async" || t->text == "unsafe" || t->text == "safe" ||
-                     t->text == "default" ||
-                     (t->text == "const" && !is_name_token(p.peek(i + 1)) &&
-                      !is_underscore_token(p.peek(i + 1)) &&
-                      !p.peek_group(Delimiter::Brace, i + 1));
+    bool qualifier =
+        t->text == "async" || t->text == "unsafe" || t->text == "safe" || t->text == "default" ||
+        (t->text == "const" && !is_name_token(p.peek(i + 1)) &&
+         !is_underscore_token(p.peek(i + 1)) && !p.peek_group(Delimiter::Brace, i + 1));
     if (t->text == "extern") {
       after_extern = true;
       ++i;

@@ -166,7 +166,8 @@ std::string expand(std::string_view text) {
       continue;
     }
     std::size_t j = i + 1;
-    while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) {
+    while (j < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_')) {
       ++j;
     }
     std::string name(text.substr(i + 1, j - i - 1));
@@ -206,8 +207,7 @@ const Case kForms[] = {
     // Operators keep their tokens; a cast target is a type.
     {"a <<= b", "(ExprAssign $a < < = $b)"},
     {"a && b", "(ExprBinary $a & & $b)"},
-    {"x as Vec<u8>",
-     "(ExprCast $x as (TypePath (Path (PathSegment Vec (GenericArgs < @u8 >)))))"},
+    {"x as Vec<u8>", "(ExprCast $x as (TypePath (Path (PathSegment Vec (GenericArgs < @u8 >)))))"},
     {"&raw const x", "(ExprReference & raw const $x)"},
     {"a..=b", "(ExprRange $a . . = $b)"},
     // Postfix forms.
@@ -246,16 +246,19 @@ const Case kForms[] = {
     {"const {}", "(ExprBlock const (Block ({})))"},
     {"async move {}", "(ExprBlock async move (Block ({})))"},
     {"try {}", "(ExprBlock try (Block ({})))"},
-    {"{ #![a] }", "(ExprBlock (Block ({} (Attribute # ! ([] (AttributeMeta (Path (PathSegment "
-                  "a))))))))"},
+    {"{ #![a] }",
+     "(ExprBlock (Block ({} (Attribute # ! ([] (AttributeMeta (Path (PathSegment "
+     "a))))))))"},
     // Conditionals: a path before the block is no struct literal, unless in a group.
     {"if x {} else if y {} else {}",
      "(ExprIf if $x (Block ({})) else (ExprIf if $y (Block ({})) else (Block ({}))))"},
     {"if x == S {}", "(ExprIf if (ExprBinary $x = = $S) (Block ({})))"},
-    {"if (S {}) {}", "(ExprIf if (ExprParen (() (ExprStruct (Path (PathSegment S)) ({})))) "
-                     "(Block ({})))"},
-    {"if f(S {}) {}", "(ExprIf if (ExprCall $f (() (ExprStruct (Path (PathSegment S)) ({})))) "
-                      "(Block ({})))"},
+    {"if (S {}) {}",
+     "(ExprIf if (ExprParen (() (ExprStruct (Path (PathSegment S)) ({})))) "
+     "(Block ({})))"},
+    {"if f(S {}) {}",
+     "(ExprIf if (ExprCall $f (() (ExprStruct (Path (PathSegment S)) ({})))) "
+     "(Block ({})))"},
     {"if let Some(x) = y && x > 0 {}",
      "(ExprIf if (ExprBinary (ExprLet let (PatTupleStruct (Path (PathSegment Some)) (() %x)) = "
      "$y) & & (ExprBinary $x > (ExprLit 0))) (Block ({})))"},
@@ -272,8 +275,9 @@ const Case kForms[] = {
     {"'l: for x in 0.. { continue 'l; }",
      "(ExprFor (Label (Lifetime ' l) :) for %x in (ExprRange (ExprLit 0) . .) (Block ({} "
      "(StmtExpr (ExprContinue continue (Lifetime ' l)) ;))))"},
-    {"'l: loop { break 'l; }", "(ExprLoop (Label (Lifetime ' l) :) loop (Block ({} (StmtExpr "
-                               "(ExprBreak break (Lifetime ' l)) ;))))"},
+    {"'l: loop { break 'l; }",
+     "(ExprLoop (Label (Lifetime ' l) :) loop (Block ({} (StmtExpr "
+     "(ExprBreak break (Lifetime ' l)) ;))))"},
     {"while x {}", "(ExprWhile while $x (Block ({})))"},
     {"for i in v {}", "(ExprFor for %i in $v (Block ({})))"},
     {"return", "(ExprReturn return)"},
@@ -393,8 +397,9 @@ const Case kFailures[] = {
     {"match x { A => 1 B => 2 }",
      "error 1:18: expected `,` or `}` after the match arm, found identifier `B`"},
     {"match x { A }", "error 1:9: expected `=>`, found end of group"},
-    {"'a: x", "error 1:5: expected `loop`, `while`, `for` or a block after the label, found "
-              "identifier `x`"},
+    {"'a: x",
+     "error 1:5: expected `loop`, `while`, `for` or a block after the label, found "
+     "identifier `x`"},
     {"'a", "error 1:1: expected expression, found lifetime `'a`"},
     {"|x| -> u8 x", "error 1:11: expected `{` after the return type, found identifier `x`"},
     {"|x y| x", "error 1:4: expected `,` or `|`, found identifier `y`"},
@@ -412,10 +417,24 @@ TEST(ParseExpr, FailuresNameWhatWasExpectedAndWhere) {
 
 TEST(ParseExpr, RoundTripKeepsTokensSpansAndSpacing) {
   const char* sources[] = {
-      "a<<=b>>=c", "a&&&b", "a||-b", "-!*&&mut x", "x.0.1.2", "f::<Vec<Vec<u8>>>()",
-      "<<T as A>::B as C>::D", "|| -> u8 {1}", "'a:loop{break 'a 1}", "x as u8>=y",
-      "S{a,..b}", "async move||{x.await?}", "#[a]#[b]x", "[0;{N*2}]", "a..=b", "..",
-      "if let A|B=x&&y{}else if z{}else{}", "match x{|A=>{}B if c=>d,}",
+      "a<<=b>>=c",
+      "a&&&b",
+      "a||-b",
+      "-!*&&mut x",
+      "x.0.1.2",
+      "f::<Vec<Vec<u8>>>()",
+      "<<T as A>::B as C>::D",
+      "|| -> u8 {1}",
+      "'a:loop{break 'a 1}",
+      "x as u8>=y",
+      "S{a,..b}",
+      "async move||{x.await?}",
+      "#[a]#[b]x",
+      "[0;{N*2}]",
+      "a..=b",
+      "..",
+      "if let A|B=x&&y{}else if z{}else{}",
+      "match x{|A=>{}B if c=>d,}",
   };
   for (const char* source : sources) {
     EXPECT_EQ(round_trip_problem(parse_expr, source), "") << source;
@@ -472,9 +491,18 @@ TEST(ParseExpr, DeepNestingIsRefused) {
     const char* close;
   };
   const Shape shapes[] = {
-      {"-", ""},          {"&", ""},         {"!", ""},       {"1 + ", ""},
-      {"a = ", ""},       {"|| ", ""},       {"return ", ""}, {".. ", ""},
-      {"", ".f()"},       {"", "?"},         {"", "[0]"},     {"x as ", ""},
+      {"-", ""},
+      {"&", ""},
+      {"!", ""},
+      {"1 + ", ""},
+      {"a = ", ""},
+      {"|| ", ""},
+      {"return ", ""},
+      {".. ", ""},
+      {"", ".f()"},
+      {"", "?"},
+      {"", "[0]"},
+      {"x as ", ""},
       {"if a {} else ", ""},
   };
   for (const Shape& s : shapes) {

@@ -49,10 +49,12 @@ const Case kForms[] = {
     // Paths, tuple structs, structs.
     {"a::B", "(PatPath (Path (PathSegment a) : : (PathSegment B)))"},
     {"Self", "(PatPath (Path (PathSegment Self)))"},
-    {"<T as Tr>::C", "(PatPath (QualifiedSelf < (TypePath (Path (PathSegment T))) as (Path "
-                     "(PathSegment Tr)) >) : : (PathSegment C))"},
-    {"E::<T>::V", "(PatPath (Path (PathSegment E : : (GenericArgs < (TypePath (Path "
-                  "(PathSegment T))) >)) : : (PathSegment V)))"},
+    {"<T as Tr>::C",
+     "(PatPath (QualifiedSelf < (TypePath (Path (PathSegment T))) as (Path "
+     "(PathSegment Tr)) >) : : (PathSegment C))"},
+    {"E::<T>::V",
+     "(PatPath (Path (PathSegment E : : (GenericArgs < (TypePath (Path "
+     "(PathSegment T))) >)) : : (PathSegment V)))"},
     {"S(a, .., b,)",
      "(PatTupleStruct (Path (PathSegment S)) (() (PatIdent a) , (PatRest . .) , (PatIdent b) ,))"},
     {"S { a, b: p, ref mut c, box d, 0: e, .. }",
@@ -70,8 +72,7 @@ const Case kForms[] = {
     {"(..)", "(PatTuple (() (PatRest . .)))"},
     {"(A | B, c)", "(PatTuple (() (PatOr (PatIdent A) | (PatIdent B)) , (PatIdent c)))"},
     {"[a, .., b]", "(PatSlice ([] (PatIdent a) , (PatRest . .) , (PatIdent b)))"},
-    {"[first, rest @ ..]",
-     "(PatSlice ([] (PatIdent first) , (PatIdent rest @ (PatRest . .))))"},
+    {"[first, rest @ ..]", "(PatSlice ([] (PatIdent first) , (PatIdent rest @ (PatRest . .))))"},
     // References: `&&` is two of them.
     {"&p", "(PatReference & (PatIdent p))"},
     {"&mut p", "(PatReference & mut (PatIdent p))"},

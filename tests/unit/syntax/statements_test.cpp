@@ -63,8 +63,9 @@ const Case kStatements[] = {
      "(ExprIf if (ExprPath (Path (PathSegment c))) (Block ({} (StmtExpr (ExprLit 1)))) else "
      "(Block ({} (StmtExpr (ExprLit 2))))) ;)"},
     // Expression statements: `;`, the trailing expression, block-like ones without `;`.
-    {"x; y", "(StmtExpr (ExprPath (Path (PathSegment x))) ;) (StmtExpr (ExprPath (Path "
-             "(PathSegment y))))"},
+    {"x; y",
+     "(StmtExpr (ExprPath (Path (PathSegment x))) ;) (StmtExpr (ExprPath (Path "
+     "(PathSegment y))))"},
     {"if a {} - 1",
      "(StmtExpr (ExprIf if (ExprPath (Path (PathSegment a))) (Block ({})))) (StmtExpr "
      "(ExprUnary - (ExprLit 1)))"},
@@ -72,42 +73,62 @@ const Case kStatements[] = {
      "(StmtExpr (ExprLoop loop (Block ({})))) (StmtExpr (ExprMatch match (ExprPath (Path "
      "(PathSegment x))) ({}))) (StmtExpr (ExprBlock (Block ({})))) (StmtExpr (ExprParen (() "
      "(ExprLit 1))))"},
-    {"unsafe {} const {} 'a: {} *p", "(StmtExpr (ExprBlock unsafe (Block ({})))) (StmtExpr "
-                                     "(ExprBlock const (Block ({})))) (StmtExpr (ExprBlock "
-                                     "(Label (Lifetime ' a) :) (Block ({})))) (StmtExpr "
-                                     "(ExprUnary * (ExprPath (Path (PathSegment p)))))"},
-    {"while x {};", "(StmtExpr (ExprWhile while (ExprPath (Path (PathSegment x))) (Block ({}))) ;)"},
+    {"unsafe {} const {} 'a: {} *p",
+     "(StmtExpr (ExprBlock unsafe (Block ({})))) (StmtExpr "
+     "(ExprBlock const (Block ({})))) (StmtExpr (ExprBlock "
+     "(Label (Lifetime ' a) :) (Block ({})))) (StmtExpr "
+     "(ExprUnary * (ExprPath (Path (PathSegment p)))))"},
+    {"while x {};",
+     "(StmtExpr (ExprWhile while (ExprPath (Path (PathSegment x))) (Block ({}))) ;)"},
     // After `.` or `?` a block-like expression goes on; an `async` block is not block-like.
     {"match x {}.len() + 1",
      "(StmtExpr (ExprBinary (ExprMethodCall (ExprMatch match (ExprPath (Path (PathSegment x))) "
      "({})) . len (())) + (ExprLit 1)))"},
-    {"async {} - 1",
-     "(StmtExpr (ExprBinary (ExprBlock async (Block ({}))) - (ExprLit 1)))"},
-    {"#[a] x = 1;", "(StmtExpr (Attribute # ([] (AttributeMeta (Path (PathSegment a))))) "
-                    "(ExprAssign (ExprPath (Path (PathSegment x))) = (ExprLit 1)) ;)"},
+    {"async {} - 1", "(StmtExpr (ExprBinary (ExprBlock async (Block ({}))) - (ExprLit 1)))"},
+    {"#[a] x = 1;",
+     "(StmtExpr (Attribute # ([] (AttributeMeta (Path (PathSegment a))))) "
+     "(ExprAssign (ExprPath (Path (PathSegment x))) = (ExprLit 1)) ;)"},
     // Macro statements, and macro calls that start an expression.
     {"m!(x); m![y]; m! {z} n!()",
      "(StmtMacro (MacroCall (Path (PathSegment m)) ! ( x )) ;) (StmtMacro (MacroCall (Path "
      "(PathSegment m)) ! [ y ]) ;) (StmtMacro (MacroCall (Path (PathSegment m)) ! { z })) "
      "(StmtMacro (MacroCall (Path (PathSegment n)) ! ( )))"},
-    {"m! {} - 1", "(StmtMacro (MacroCall (Path (PathSegment m)) ! { })) (StmtExpr (ExprUnary - "
-                  "(ExprLit 1)))"},
+    {"m! {} - 1",
+     "(StmtMacro (MacroCall (Path (PathSegment m)) ! { })) (StmtExpr (ExprUnary - "
+     "(ExprLit 1)))"},
     {"m!(x).f() + 1;",
      "(StmtExpr (ExprBinary (ExprMethodCall (ExprMacro (MacroCall (Path (PathSegment m)) ! ( x "
      "))) . f (())) + (ExprLit 1)) ;)"},
     {"m! {}?;", "(StmtExpr (ExprTry (ExprMacro (MacroCall (Path (PathSegment m)) ! { })) ?) ;)"},
-    {"#[a] std::m!();", "(StmtMacro (Attribute # ([] (AttributeMeta (Path (PathSegment a))))) "
-                        "(MacroCall (Path (PathSegment std) : : (PathSegment m)) ! ( )) ;)"},
+    {"#[a] std::m!();",
+     "(StmtMacro (Attribute # ([] (AttributeMeta (Path (PathSegment a))))) "
+     "(MacroCall (Path (PathSegment std) : : (PathSegment m)) ! ( )) ;)"},
     // Weak keywords as plain names.
-    {"union.x; auto; default", "(StmtExpr (ExprField (ExprPath (Path (PathSegment union))) . x) "
-                               ";) (StmtExpr (ExprPath (Path (PathSegment auto))) ;) (StmtExpr "
-                               "(ExprPath (Path (PathSegment default))))"},
+    {"union.x; auto; default",
+     "(StmtExpr (ExprField (ExprPath (Path (PathSegment union))) . x) "
+     ";) (StmtExpr (ExprPath (Path (PathSegment auto))) ;) (StmtExpr "
+     "(ExprPath (Path (PathSegment default))))"},
 };
 
 TEST(ParseBlock, Statements) {
   for (const Case& c : kStatements) {
     EXPECT_EQ(statements(c.source), c.expected) << c.source;
   }
+}
+
+// A substituted `$e:expr` is one expression, and block-like when what it holds is.
+TEST(ParseBlock, InvisibleGroups) {
+  tokens::TokenStream tokens = testing::substitute_invisible("{ E 1 }", {{"E", "if a {}"}});
+  EXPECT_EQ(testing::parse_tokens_dump(parse_expr, tokens, /*collapse_expressions=*/true),
+            "`{ if a { } 1 }`");
+  Parsed parsed = parse_expr(tokens);
+  ASSERT_FALSE(parsed.error);
+  EXPECT_EQ(parsed.node.children.back().children.back().children.size(), 2u);
+  tokens = testing::substitute_invisible("{ E; x }", {{"E", "a + b"}});
+  EXPECT_EQ(testing::parse_tokens_dump(parse_expr, tokens),
+            "(ExprBlock (Block ({} (StmtExpr (ExprGroup (<> (ExprBinary (ExprPath (Path "
+            "(PathSegment a))) + (ExprPath (Path (PathSegment b)))))) ;) (StmtExpr (ExprPath "
+            "(Path (PathSegment x)))))))");
 }
 
 // Items are kept as their tokens; each must end exactly where it ends, which the statement
@@ -127,8 +148,7 @@ TEST(ParseBlock, ItemsEndExactly) {
       {"static mut X: [u8; 2] = [1, 2]; 1", "static mut X : [ u8 ; 2 ] = [ 1 , 2 ] ;"},
       {"struct S(u8); 1", "struct S ( u8 ) ;"},
       {"struct S; 1", "struct S ;"},
-      {"struct S<T = Vec<u8>>(T) where T: X; 1",
-       "struct S < T = Vec < u8 >> ( T ) where T : X ;"},
+      {"struct S<T = Vec<u8>>(T) where T: X; 1", "struct S < T = Vec < u8 >> ( T ) where T : X ;"},
       {"struct S<T> where T: Tr<A = u8> { t: T } 1",
        "struct S < T > where T : Tr < A = u8 > { t : T }"},
       {"enum E { A = { 1 }, B } 1", "enum E { A = { 1 } , B }"},
@@ -145,8 +165,7 @@ TEST(ParseBlock, ItemsEndExactly) {
       {"extern \"C\" { fn g(); } 1", "extern \"C\" { fn g ( ) ; }"},
       {"macro_rules! m { () => {} } 1", "macro_rules ! m { ( ) => { } }"},
       {"macro_rules! m ( () => {} ); 1", "macro_rules ! m ( ( ) => { } ) ;"},
-      {"#[inline] #[cfg(x)] pub fn f() {} 1",
-       "# [ inline ] # [ cfg ( x ) ] pub fn f ( ) { }"},
+      {"#[inline] #[cfg(x)] pub fn f() {} 1", "# [ inline ] # [ cfg ( x ) ] pub fn f ( ) { }"},
   };
   for (const Case& c : cases) {
     tokens::Lexed lexed = tokens::lex(c.source);
@@ -166,8 +185,7 @@ TEST(ParseBlock, ItemsEndExactly) {
 TEST(ParseBlock, BlocksInsideTypes) {
   EXPECT_EQ(testing::parse_dump(parse_type, "[u8; { let n = N * 2; n }]", true),
             "(TypeArray ([] (TypePath (Path (PathSegment u8))) ; `{ let n = N * 2 ; n }`))");
-  EXPECT_EQ(testing::round_trip_problem(parse_type, "S<{ struct A; const B: u8 = { 1 }; B }>"),
-            "");
+  EXPECT_EQ(testing::round_trip_problem(parse_type, "S<{ struct A; const B: u8 = { 1 }; B }>"), "");
 }
 
 TEST(ParseBlock, FailuresNameWhatWasExpectedAndWhere) {
@@ -177,8 +195,9 @@ TEST(ParseBlock, FailuresNameWhatWasExpectedAndWhere) {
       {"let = 1;", "error 1:5: expected pattern, found `=`"},
       {"let x: = 1;", "error 1:8: expected type, found `=`"},
       {"let Some(x) = y else return;", "error 1:22: expected `{`, found keyword `return`"},
-      {"struct S", "error 0:0: expected `;` or a body `{ ... }` at the end of the item, found end "
-                   "of group"},
+      {"struct S",
+       "error 0:0: expected `;` or a body `{ ... }` at the end of the item, found end "
+       "of group"},
       {"use a::b", "error 0:0: expected `;` at the end of the item, found end of group"},
       {"#[a]", "error 0:0: expected expression, found end of group"},
       {"m!(x) y", "error 1:7: expected `;` or `}`, found identifier `y`"},
