@@ -125,7 +125,8 @@ bool can_begin_expr(const Parser& p, ExprContext ctx) {
   return false;
 }
 
-// The operator of an ExprBinary: its token children between the two operands.
+// Whether `expr` is an ExprBinary whose operator (the tokens between its two operands) is a
+// comparison.
 bool is_comparison(const Node& expr) {
   if (!expr.is(NodeKind::ExprBinary) || expr.children.size() < 3) return false;
   const Node& first = expr.children[1];
@@ -212,7 +213,7 @@ bool parse_cast_type(Parser& p, Node& node) {
     i += 2;
   }
   if (i > 0 && p.peek_punct('<', i) && !p.peek_op("<=", i)) {
-    Node skipped;
+    Node skipped;  // the path, taken only so that the error points at the `<`
     for (std::size_t k = 0; k < i; ++k) p.bump(skipped);
     return p.fail(
         "`<` after a cast type starts generic arguments, not a comparison or shift; "
@@ -673,6 +674,12 @@ bool parse_keyword_expr(Parser& p, Node& parent, ExprContext ctx, Keyword keywor
 bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
   const TokenTree* t = p.peek();
   if (!t) return p.fail_expected("expression");
+  if (p.peek_lifetime()) {
+    // A label; a `$lt:lifetime` substitution is one invisible group, `'a` two tokens.
+    std::size_t width = t->is_group() ? 1 : 2;
+    if (p.peek_single_punct(':', width)) return parse_labelled(p, parent);
+    return p.fail_expected("expression");
+  }
   switch (t->kind) {
     case TokenTree::Kind::Literal:
       return push_token_node(p, parent, NodeKind::ExprLit);
@@ -689,10 +696,6 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
       }
       break;
     case TokenTree::Kind::Punct:
-      if (p.peek_lifetime()) {
-        if (p.peek_single_punct(':', 2)) return parse_labelled(p, parent);
-        break;
-      }
       if (t->is_punct('<') || p.peek_op("::")) return parse_path_expr(p, parent, ctx);
       if (t->is_punct('|')) return parse_closure(p, parent, ctx);
       if (t->is_punct('_')) return push_token_node(p, parent, NodeKind::ExprInfer);

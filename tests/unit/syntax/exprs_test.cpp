@@ -321,6 +321,16 @@ TEST(ParseExpr, InvisibleGroupIsOneOperand) {
             expand("(ExprMethodCall (ExprGroup (<> $x)) . f (()))"));
 }
 
+// A `$lt:lifetime` substitution arrives as one invisible group, as a label and as a target.
+TEST(ParseExpr, LabelsFromMacroSubstitutions) {
+  tokens::TokenStream tokens =
+      testing::substitute_invisible("L: loop { break L 1; continue L }", {{"L", "'a"}});
+  EXPECT_EQ(testing::parse_tokens_dump(parse_expr, tokens, /*collapse_expressions=*/false),
+            "(ExprLoop (Label (Lifetime (<> ' a)) :) loop (Block ({} (StmtExpr (ExprBreak break "
+            "(Lifetime (<> ' a)) (ExprLit 1)) ;) (StmtExpr (ExprContinue continue (Lifetime (<> "
+            "' a)))))))");
+}
+
 // The derive rewrites lifetimes and type paths inside expressions (array lengths, const
 // arguments): every label and jump target must be a Lifetime node, every type inside an
 // expression a TypePath where it is a path, and no expression path a TypePath.
