@@ -475,7 +475,8 @@ bool parse_path_segment(Parser& p, Node& parent, PathStyle style) {
     if (p.peek_op("::") && p.peek_punct('<', 2)) {
       p.bump_op("::", segment);
       if (!parse_generic_args(p, segment)) return false;
-    } else if (style == PathStyle::Type && p.peek_punct('<')) {
+    } else if (style == PathStyle::Type && p.peek_punct('<') && !p.peek_op("<=")) {
+      // `<=` never opens generic arguments: `x as u8 <= y` compares.
       if (!parse_generic_args(p, segment)) return false;
     } else if (style == PathStyle::Type && p.peek_group(Delimiter::Parenthesis)) {
       // ParenthesizedArgs: "(" Type,* [","] ")" [ReturnType]

@@ -121,6 +121,7 @@ const Case kPrecedence[] = {
     {"a <= b", "(a <= b)"},
     {"a != b", "(a != b)"},
     {"a as u8 > b", "((a as u8) > b)"},
+    {"a as u8 <= b", "((a as u8) <= b)"},
     {"a == b && c != d", "((a == b) && (c != d))"},
     // Ranges with and without operands.
     {"..", "(..)"},
