@@ -45,7 +45,8 @@ Parsed parse_where_predicate(const tokens::TokenStream& tokens);
 Parsed parse_generic_param(const tokens::TokenStream& tokens);
 // One path in type position (node kind TypePath).
 Parsed parse_type_path(const tokens::TokenStream& tokens);
-// A block's statements (the content of a brace group), as a Block node would hold them.
+// A block's statements (the content of a brace group): a Block node whose children are the inner
+// attributes and statements themselves, without the Delimited of the braces.
 Parsed parse_block_content(const tokens::TokenStream& tokens);
 
 }  // namespace shadecast::syntax

@@ -211,8 +211,16 @@ Parsed parse_generic_param(const TokenStream& tokens) {
   return parse_whole(tokens, parse_generic_param);
 }
 Parsed parse_type_path(const TokenStream& tokens) { return parse_whole(tokens, parse_type_path); }
+// The statements go into one Block node, so that the result prints back the tokens however many
+// statements there are.
+static bool parse_block_content_node(Parser& p, Node& parent) {
+  Node block = Node::of_kind(NodeKind::Block);
+  if (!parse_block_content(p, block)) return false;
+  parent.children.push_back(std::move(block));
+  return true;
+}
 Parsed parse_block_content(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_block_content);
+  return parse_whole(tokens, parse_block_content_node);
 }
 
 }  // namespace shadecast::syntax

@@ -68,6 +68,13 @@ struct TokenTree;
 class TokenStream {
  public:
   TokenStream() = default;
+  TokenStream(const TokenStream&) = default;
+  TokenStream(TokenStream&&) = default;
+  TokenStream& operator=(const TokenStream&) = default;
+  TokenStream& operator=(TokenStream&&) = default;
+  // Frees nested groups one after another instead of recursively, so that the deepest nesting
+  // the lexer and the wire decoder accept cannot run out of stack.
+  ~TokenStream();
 
   bool empty() const;
   std::size_t size() const;

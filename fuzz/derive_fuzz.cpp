@@ -1,0 +1,99 @@
+// Fuzz target: the whole derive, bytes lexed and expanded, directly and through the C ABI.
+//
+// On every input that lexes, the expansion is either an abort for a union or one of:
+// - exactly one compile-error invocation `::core::compile_error! { "<message>" }`;
+// - one `impl` item whose body is `fn shade_cast(this: &'sc <type>) -> Self { <block> }`, the
+//   type and the block parsing as such;
+// and its tokens are ones the compiler's constructors accept, with spans from the input's span
+// table, whose canonical text lexes back into the same tokens. Expanding twice gives the same
+// output, and the C ABI gives the same output as the direct call.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bridge/bridge.h"
+#include "derive/lib.h"
+#include "properties.h"
+#include "syntax/parse.h"
+
+using namespace shadecast;
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+namespace {
+
+bool is_compile_error(const TokenStream& out) {
+  return out.size() == 8 && out[0].is_punct(':') && out[0].spacing == Spacing::Joint &&
+         out[1].is_punct(':') && out[1].spacing == Spacing::Alone && out[2].is_ident("core") &&
+         out[3].is_punct(':') && out[3].spacing == Spacing::Joint && out[4].is_punct(':') &&
+         out[4].spacing == Spacing::Alone && out[5].is_ident("compile_error") &&
+         out[6].is_punct('!') && out[7].is_group(Delimiter::Brace) && out[7].stream.size() == 1 &&
+         out[7].stream[0].is_literal() &&
+         out[7].stream[0].literal_kind == tokens::LiteralKind::Str;
+}
+
+void check_impl(const TokenStream& out) {
+  std::string text = tokens::to_canonical_text(out);
+  fuzz::check(!out.empty() && out[0].is_ident("impl") && out.back().is_group(Delimiter::Brace),
+              "expansion is neither one compile error nor one impl", text);
+  const TokenStream& items = out.back().stream;
+  fuzz::check(items.size() == 7 && items[0].is_ident("fn") && items[1].is_ident("shade_cast") &&
+                  items[2].is_group(Delimiter::Parenthesis) && items[3].is_punct('-') &&
+                  items[3].spacing == Spacing::Joint && items[4].is_punct('>') &&
+                  items[5].is_ident("Self") && items[6].is_group(Delimiter::Brace),
+              "impl body is not one `fn shade_cast`", text);
+  const TokenStream& params = items[2].stream;
+  fuzz::check(params.size() >= 3 && params[0].is_ident("this") && params[1].is_punct(':'),
+              "`shade_cast` does not take `this: <type>`", text);
+  TokenStream param_type;
+  for (std::size_t i = 2; i < params.size(); ++i) param_type.push_back(params[i]);
+  syntax::Parsed type = syntax::parse_type(param_type);
+  fuzz::check(!type.error, "the type of `this` does not parse",
+              text + "\n" + (type.error ? type.error->message : ""));
+  syntax::Parsed body = syntax::parse_block_content(items[6].stream);
+  fuzz::check(!body.error, "the body of `shade_cast` does not parse",
+              text + "\n" + (body.error ? body.error->message : ""));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tokens::Lexed lexed = tokens::lex(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (lexed.error) return 0;
+  derive::Expansion expansion = derive::sc_derive(lexed.tokens);
+  derive::Expansion again = derive::sc_derive(lexed.tokens);
+  fuzz::check(expansion.abort_message == again.abort_message &&
+                  tokens::same_tokens(expansion.tokens, again.tokens, true),
+              "two expansions of the same input differ");
+
+  std::vector<std::uint8_t> wire = tokens::encode_wire(lexed.tokens);
+  ShadecastBuffer buffer{};
+  std::int32_t status = shadecast_derive(wire.data(), wire.size(), &buffer);
+  std::string_view reply(reinterpret_cast<const char*>(buffer.data), buffer.len);
+  if (expansion.abort_message) {
+    fuzz::check(status == bridge::kStatusAbort && reply == *expansion.abort_message,
+                "the C ABI does not abort as the derive does", *expansion.abort_message);
+    fuzz::check(expansion.abort_message->starts_with("failed to create the variant structure"),
+                "the derive aborts on something that is not a union", *expansion.abort_message);
+    shadecast_free(buffer);
+    return 0;
+  }
+  fuzz::check(status == bridge::kStatusTokens, "the C ABI aborts where the derive does not",
+              std::string(reply));
+  tokens::WireDecodeResult through_abi = tokens::decode_wire(buffer.data, buffer.len);
+  shadecast_free(buffer);
+  fuzz::check(!through_abi.error, "the C ABI's output does not decode",
+              through_abi.error ? *through_abi.error : "");
+  fuzz::check(tokens::same_tokens(expansion.tokens, through_abi.tokens, true),
+              "the C ABI's output differs from the derive's");
+
+  const TokenStream& out = expansion.tokens;
+  if (!is_compile_error(out)) check_impl(out);
+  fuzz::check_compiler_accepts(out, false);
+  fuzz::check_spans(out, lexed.source_map.size());
+  fuzz::check_canonical_round_trip(out);
+  return 0;
+}
