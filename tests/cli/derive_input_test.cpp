@@ -1,11 +1,12 @@
 // What the tool hands to the derive for an item. The expected inputs are what the compiler hands
 // a printing derive for the same items (checked with rustc 1.95), except where a case says that
 // `cfg_attr` is not evaluated.
+#include "derive_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "derive_input.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
 

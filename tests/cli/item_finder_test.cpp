@@ -1,10 +1,11 @@
 // The item finder: which structs, enums and unions it finds, under which module path, and the
 // token range it gives each.
+#include "item_finder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "item_finder.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
 
@@ -13,9 +14,12 @@ namespace {
 
 const char* kind_name(ItemKind kind) {
   switch (kind) {
-    case ItemKind::Struct: return "struct";
-    case ItemKind::Enum: return "enum";
-    case ItemKind::Union: return "union";
+    case ItemKind::Struct:
+      return "struct";
+    case ItemKind::Enum:
+      return "enum";
+    case ItemKind::Union:
+      return "union";
   }
   return "?";
 }

@@ -65,7 +65,9 @@ bool cfg_attr_derives_shadecast(const TokenStream& parts) {
   return false;
 }
 
-bool is_derive(const TokenStream& meta) { return list_of(meta, 0, meta.size(), "derive") != nullptr; }
+bool is_derive(const TokenStream& meta) {
+  return list_of(meta, 0, meta.size(), "derive") != nullptr;
+}
 
 }  // namespace
 

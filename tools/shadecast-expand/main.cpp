@@ -7,6 +7,7 @@
 // are printed in source order: as readable Rust through rustfmt when it is on the PATH, else as
 // canonical token text, each after a comment naming the item; with `--tokens`, as canonical
 // token text, one line per item.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -40,9 +42,11 @@ constexpr int kExpanded = 0;
 constexpr int kAborted = 1;
 constexpr int kBadInput = 2;
 
-constexpr std::string_view kUsage = "usage: shadecast-expand [--tokens] [--all] [--item NAME] FILE\n";
+constexpr std::string_view kUsage =
+    "usage: shadecast-expand [--tokens] [--all] [--item NAME] FILE\n";
 
-constexpr std::string_view kHelp = R"(Prints what #[derive(ShadeCast)] makes of the structs, enums and unions of a
+constexpr std::string_view kHelp =
+    R"(Prints what #[derive(ShadeCast)] makes of the structs, enums and unions of a
 Rust source file, each handed to the derive as the compiler hands it.
 
 FILE is a path, or `-` for standard input.
@@ -62,7 +66,7 @@ formatted by `rustfmt` when it is on the PATH (as canonical token text otherwise
 Items are found at the top level, in inline modules and in function bodies and
 blocks, not inside macro_rules! bodies or other macro invocations. `cfg` and
 `cfg_attr` are not evaluated: they reach the derive as written, and a derive named
-only inside `cfg_attr` is not seen (--all or --item with --all expand such an item).
+only inside `cfg_attr` is not seen (--all expands such an item too).
 
 Exit status: 0 when every item expanded (an expansion that is a compile error
 counts), 1 when a derive aborted, 2 when the input cannot be read or lexed or the
@@ -137,6 +141,11 @@ bool read_input(const std::string& input, std::string& text) {
     }
     return true;
   }
+  std::error_code error;
+  if (std::filesystem::is_directory(input, error)) {
+    std::cerr << "shadecast-expand: cannot read `" << input << "`: it is a directory\n";
+    return false;
+  }
   std::ifstream in(input, std::ios::binary);
   if (!in) {
     std::cerr << "shadecast-expand: cannot read `" << input << "`\n";
@@ -167,10 +176,18 @@ std::string string_value(const TokenTree& literal) {
     }
     char e = text[++i];
     switch (e) {
-      case 'n': value += '\n'; break;
-      case 'r': value += '\r'; break;
-      case 't': value += '\t'; break;
-      case '0': value += '\0'; break;
+      case 'n':
+        value += '\n';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case '0':
+        value += '\0';
+        break;
       case 'x':
         value += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
         i += 2;
@@ -197,13 +214,14 @@ std::string string_value(const TokenTree& literal) {
         break;
       }
       case '\n':  // a line continuation skips the line break and the blanks after it
-        while (i + 1 < text.size() &&
-               (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\n' ||
-                text[i + 1] == '\r')) {
+        while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' ||
+                                       text[i + 1] == '\n' || text[i + 1] == '\r')) {
           ++i;
         }
         break;
-      default: value += e; break;  // \\ \" \'
+      default:
+        value += e;
+        break;  // \\ \" \'
     }
   }
   return value;
@@ -295,8 +313,8 @@ void print_formatted(const std::vector<Expanded>& expanded, const Reporter& repo
     std::string why = formatted.diagnostics;
     while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
     std::cerr << reporter.line_of(*e.item) << ": note: rustfmt could not format the expansion of `"
-              << e.item->path() << "`, printed as tokens"
-              << (why.empty() ? "" : ":\n") << why << '\n';
+              << e.item->path() << "`, printed as tokens" << (why.empty() ? "" : ":\n") << why
+              << '\n';
   }
 }
 
@@ -308,10 +326,21 @@ bool picks(const std::string& name, const FoundItem& item) {
          path.compare(path.size() - name.size() - 2, 2, "::") == 0;
 }
 
-std::string list_of_paths(const std::vector<const FoundItem*>& items) {
-  std::string list;
-  for (const FoundItem* item : items) list += (list.empty() ? "" : ", ") + item->path();
-  return list;
+// The message for an `--item` name that picks none of the `candidates`; `elsewhere` when it
+// picks an item that does not derive ShadeCast.
+std::string unknown_item(const std::string& name, bool all, bool elsewhere,
+                         const std::vector<const FoundItem*>& candidates) {
+  std::string message = "shadecast-expand: no item `" + name + "`";
+  if (elsewhere) message += " that derives ShadeCast (--all expands it)";
+  if (candidates.empty()) {
+    return message +
+           (all ? "; the file holds no struct, enum or union" : "; no item derives ShadeCast");
+  }
+  message += all ? "; the items are: " : "; the items that derive ShadeCast are: ";
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    message += (i == 0 ? "" : ", ") + candidates[i]->path();
+  }
+  return message;
 }
 
 }  // namespace
@@ -354,18 +383,9 @@ int main(int argc, char** argv) {
       if (picks(*options.item, *item)) selected.push_back(item);
     }
     if (selected.empty()) {
-      std::cerr << "shadecast-expand: no item `" << *options.item << "`";
       bool elsewhere = false;
       for (const FoundItem& item : found) elsewhere = elsewhere || picks(*options.item, item);
-      if (elsewhere) std::cerr << " that derives ShadeCast (--all expands it)";
-      std::cerr << "; "
-                << (candidates.empty() ? std::string(options.all ? "the file holds no struct, "
-                                                                   "enum or union"
-                                                                 : "no item derives ShadeCast")
-                                       : (options.all ? "the items are: "
-                                                      : "the items that derive ShadeCast are: ") +
-                                             list_of_paths(candidates))
-                << '\n';
+      std::cerr << unknown_item(*options.item, options.all, elsewhere, candidates) << '\n';
       return kBadInput;
     }
   } else if (selected.empty()) {
