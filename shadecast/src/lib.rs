@@ -1,4 +1,4 @@
-//! Borrowing views of data.
+//! Borrowing views of owned data.
 //!
 //! [`ShadeCast`] turns a reference to a source value into a value of another type that borrows
 //! from the source wherever it can: a `&'sc str` from a `String`, a `Cow::Borrowed` from a
@@ -26,9 +26,46 @@
 //! # }
 //! ```
 //!
-//! Features:
+//! The typical use: records are loaded once into owned values (`Entry<'static>`, every `Cow`
+//! owned) and handed out as views (`Entry<'_>`) that copy the numbers and point at the text,
+//! where `clone` would copy every string.
+//!
+//! # Deriving
+//!
+//! The derive writes one impl per type (see [its documentation](derive@ShadeCast) for the
+//! details and the messages it gives):
+//!
+//! - a type with one lifetime parameter converts from itself with any lifetime, each field
+//!   through its own type's impl of [`ShadeCast`], by copy when the field holds no borrow, or by
+//!   `clone` when it is marked `#[shadecast(clone)]`;
+//! - a type without lifetime converts from itself by copy (by `clone` when a field is marked
+//!   `clone`), unless type parameters are marked `#[shadecast(may_borrow)]`, which makes it
+//!   convert from the same type with other arguments for those parameters;
+//! - a type with two or more lifetime parameters, and a union, are refused.
+//!
+//! # What converts
+//!
+//! | source `C` | result `Self` | how |
+//! |---|---|---|
+//! | the integers, `f32`, `f64`, `bool`, `char`, `()` | the same type | copied |
+//! | `&'a T` | `&'sc T` | reborrowed |
+//! | `Cow<'a, B>` | `Cow<'sc, B>` | `Cow::Borrowed` of the source's data, owned or not |
+//! | `String` | `&'sc str` | borrowed |
+//! | `String` | `String` | cloned |
+//! | `Vec<T>` | `&'sc [T]` | borrowed |
+//! | `Box<T>` | `&'sc T` | borrowed |
+//! | `Vec<C>`, `Box<C>`, `Option<C>`, `[C; N]` | `Vec<T>`, `Box<T>`, `Option<T>`, `[T; N]` | element by element, where `T: ShadeCast<'sc, C>` |
+//! | tuples of 1 to 12 elements | tuples of the same length | element by element |
+//! | `PhantomData<C>` | `PhantomData<T>` | nothing to convert |
+//!
+//! `String`, `Vec`, `Box` and `Cow` need the feature `alloc`. Types of your own convert once
+//! they derive the trait or implement it (see [`ShadeCast`]).
+//!
+//! # Features
+//!
 //! - `alloc` (default): the impls for `String`, `Vec`, `Box` and `Cow`;
-//! - `derive` (default): re-exports `#[derive(ShadeCast)]`.
+//! - `derive` (default): re-exports `#[derive(ShadeCast)]`, whose crate compiles a C++20 core in
+//!   its build script and so needs a C++20 compiler (GCC 10 or later, or Clang 12 or later).
 //!
 //! Without `alloc` the crate needs only `core`.
 #![no_std]
@@ -77,6 +114,45 @@ use core::marker::PhantomData;
 ///     word.split(' ').next().unwrap_or("")
 /// }
 /// assert_eq!(first_word(&"shade cast"), "shade");
+/// ```
+///
+/// # Implementing it
+///
+/// A derived type converts each field that holds a borrow through the field type's own impl,
+/// so a field type without one (the compiler says "the trait bound `..: ShadeCast<'sc, ..>` is
+/// not satisfied") needs an impl: derive it, or write it. An impl for a type with a lifetime
+/// converts from the same type with any lifetime `'a` into the type with `'sc`:
+///
+/// ```
+/// # #[cfg(feature = "derive")] {
+/// use shadecast::ShadeCast;
+/// use std::collections::HashMap;
+///
+/// /// Word counts whose words borrow from a text.
+/// struct Counts<'a>(HashMap<&'a str, u32>);
+///
+/// impl<'sc, 'a> ShadeCast<'sc, Counts<'a>> for Counts<'sc> {
+///     fn shade_cast(this: &'sc Counts<'a>) -> Self {
+///         // `&'sc Counts<'a>` exists only where `'a` outlives `'sc`.
+///         Counts(this.0.iter().map(|(word, count)| (*word, *count)).collect())
+///     }
+/// }
+///
+/// #[derive(ShadeCast)]
+/// struct Document<'a> {
+///     title: &'a str,
+///     counts: Counts<'a>,
+/// }
+///
+/// let text = String::from("to be or not to be");
+/// let mut counts = HashMap::new();
+/// for word in text.split(' ') {
+///     *counts.entry(word).or_insert(0) += 1;
+/// }
+/// let document = Document { title: "Hamlet", counts: Counts(counts) };
+/// let view: Document<'_> = ShadeCast::shade_cast(&document);
+/// assert_eq!(view.counts.0["be"], 2);
+/// # }
 /// ```
 pub trait ShadeCast<'sc, C: ?Sized> {
     /// Builds the value from `this`, borrowing from it for `'sc` where `Self` borrows.
