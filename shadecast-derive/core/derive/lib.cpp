@@ -69,7 +69,7 @@ TokenStream Error::to_compile_error() const {
   return out;
 }
 
-// ---- The helper attribute ------------------------------------------------------------------------
+// ---- The helper attribute ----------------------------------------------------------------------
 
 // An identifier in the sense of the grammar: keywords and `_` are not.
 static bool is_plain_identifier(const TokenTree& t) {
@@ -120,7 +120,7 @@ MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
   return set;
 }
 
-// ---- Lifetime and type substitution ----------------------------------------------------------------
+// ---- Lifetime and type substitution ------------------------------------------------------------
 
 Node custom_lt(std::string_view text) {
   Node lifetime = Node::of_kind(NodeKind::Lifetime);
@@ -141,6 +141,18 @@ Node replace_lifetime(const Node& type, Node lifetime) {
   return ReplaceLifetime(std::move(lifetime)).fold(type);
 }
 
+// The type path made of the replacement name, when `type_path` is a bare identifier naming a
+// borrowing type parameter.
+static std::optional<Node> replacement_type_path(const Node& type_path,
+                                                 const IdentMap& may_borrow) {
+  const TokenTree* name = syntax::bare_identifier(type_path);
+  const IdentMap::Entry* entry = name ? may_borrow.find(name->text) : nullptr;
+  if (!entry || !entry->value) return std::nullopt;
+  TokenStream replacement;
+  replacement.push_back(*entry->value);
+  return parse_or_abort(syntax::parse_type_path, replacement);
+}
+
 Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
   class ReplaceLifetimeAndTy : public syntax::Fold {
    public:
@@ -148,15 +160,8 @@ Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& 
         : may_borrow_(may_borrow), lifetime_(std::move(lifetime)) {}
     Node fold_lifetime(const Node&) override { return lifetime_; }
     Node fold_type_path(const Node& type_path) override {
-      if (const TokenTree* name = syntax::bare_identifier(type_path)) {
-        const IdentMap::Entry* entry = may_borrow_.find(name->text);
-        if (entry && entry->value) {
-          TokenStream replacement;
-          replacement.push_back(*entry->value);
-          return parse_or_abort(syntax::parse_type_path, replacement);
-        }
-      }
-      return walk(type_path);
+      std::optional<Node> replaced = replacement_type_path(type_path, may_borrow_);
+      return replaced ? std::move(*replaced) : walk(type_path);
     }
 
    private:
@@ -166,7 +171,7 @@ Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& 
   return ReplaceLifetimeAndTy(may_borrow, std::move(lifetime)).fold(type);
 }
 
-// ---- The generator -------------------------------------------------------------------------------
+// ---- The generator -----------------------------------------------------------------------------
 
 namespace {
 
@@ -194,9 +199,8 @@ bool is_helper_attribute(const Node& attribute) {
 
 Node without_helper_attributes(const Node& param) {
   Node out = param;
-  std::erase_if(out.children, [](const Node& c) {
-    return c.is(NodeKind::Attribute) && is_helper_attribute(c);
-  });
+  std::erase_if(out.children,
+                [](const Node& c) { return c.is(NodeKind::Attribute) && is_helper_attribute(c); });
   return out;
 }
 
@@ -263,7 +267,8 @@ IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentM
     std::size_t i = index++;
     if (!param->is(NodeKind::TypeParam)) continue;
     const TokenTree& name = generics.names[i];
-    bool borrowing = has_attr(syntax::attributes(*param), "may_borrow") || listed.contains(name.text);
+    bool borrowing =
+        has_attr(syntax::attributes(*param), "may_borrow") || listed.contains(name.text);
     if (!borrowing) {
       map.insert(name);
       continue;
@@ -282,19 +287,14 @@ class RenameGenerics : public syntax::Fold {
       : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
 
   Node fold_lifetime(const Node& lifetime) override {
-    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name()) return lifetime_;
+    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name())
+      return lifetime_;
     return walk(lifetime);
   }
   Node fold_type_path(const Node& type_path) override {
-    if (const TokenTree* name = renamed_ ? syntax::bare_identifier(type_path) : nullptr) {
-      const IdentMap::Entry* entry = renamed_->find(name->text);
-      if (entry && entry->value) {
-        TokenStream replacement;
-        replacement.push_back(*entry->value);
-        return parse_or_abort(syntax::parse_type_path, replacement);
-      }
-    }
-    return walk(type_path);
+    std::optional<Node> replaced =
+        renamed_ ? replacement_type_path(type_path, *renamed_) : std::nullopt;
+    return replaced ? std::move(*replaced) : walk(type_path);
   }
 
  private:
@@ -323,8 +323,8 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
   std::vector<Node> bounds;
   for (std::size_t i = 0; i < generics.names.size(); ++i) {
     if (!generics.is_type[i]) continue;
-    TokenStream predicate = bound.expand(
-        {Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)});
+    TokenStream predicate =
+        bound.expand({Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)});
     bounds.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
   }
   TokenStream body = clone ? quote::quote("this.clone()", {}) : quote::quote("*this", {});
@@ -442,9 +442,7 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
        Splice::nodes("predicates", predicates), Splice::tokens("arms", arms)});
 }
 
-std::string debug_string(std::string_view message) {
-  return tokens::string_literal(message).text;
-}
+std::string debug_string(std::string_view message) { return tokens::string_literal(message).text; }
 
 }  // namespace
 
