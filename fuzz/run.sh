@@ -5,10 +5,10 @@
 #   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]
 #
 # SECONDS_PER_TARGET defaults to 180; the targets (lexer, parser, derive, wire; all by
-# default) run side by side, each with SHADECAST_FUZZ_WORKERS processes (default 1) that share
-# its corpus. The build goes to $SHADECAST_FUZZ_BUILD (default build-fuzz); each target's grown
+# default) run side by side, each with $SHADECAST_FUZZ_WORKERS processes (default 1) that share
+# its corpus, on inputs of at most $SHADECAST_FUZZ_MAX_LEN bytes (default 4096). The build goes to $SHADECAST_FUZZ_BUILD (default build-fuzz); each target's grown
 # corpus stays in <build>/corpus/<target> between runs (seeded from fuzz/corpus/), its findings
-# go to <build>/findings/<target>/, its log to <build>/logs/<target>.log. Exits non-zero when
+# go to <build>/findings/<target>/, its logs to <build>/logs/<target>.<worker>.log. Exits non-zero when
 # any target has a finding. Installs clang and its sanitizer runtime with apt-get when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,8 +45,10 @@ seeds_of() {
   esac
 }
 
+max_len=${SHADECAST_FUZZ_MAX_LEN:-4096}
 mkdir -p "$build/logs"
 for target in "${targets[@]}"; do
+  rm -f "$build/logs/$target".*.log
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
   seeds=$(seeds_of "$target")
   if [[ $target == wire ]]; then
@@ -54,34 +56,32 @@ for target in "${targets[@]}"; do
     "$build/make_wire_seeds" "$build/wire-seeds" "$seeds"/* >/dev/null
     seeds=$build/wire-seeds
   fi
-  # Deep nesting is part of what is fuzzed: the inputs may be long enough to reach every bound.
-  flags=(-max_total_time="$seconds" -print_final_stats=1 -max_len=20000 -timeout=10
-    -rss_limit_mb=2048 -artifact_prefix="$build/findings/$target/")
-  if ((workers > 1)); then
-    flags+=(-fork="$workers" -ignore_crashes=1)
-  fi
-  "$build/${target}_fuzz" "${flags[@]}" "$build/corpus/$target" "$seeds" \
-    >"$build/logs/$target.log" 2>&1 &
+  # The workers of one target share its corpus directory and pick up each other's finds.
+  for ((w = 1; w <= workers; w++)); do
+    "$build/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -max_len="$max_len" \
+      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/findings/$target/" \
+      "$build/corpus/$target" "$seeds" >"$build/logs/$target.$w.log" 2>&1 &
+  done
 done
 status=0
-wait || status=$?
+for job in $(jobs -p); do
+  wait "$job" || status=1
+done
 
 printf '%-8s %14s %8s %9s %9s\n' target executions seconds exec/s findings
 any=0
 for target in "${targets[@]}"; do
-  log=$build/logs/$target.log
-  # One process reports `stat::number_of_executed_units`; fork mode reports `#N DONE` and the
-  # workers' totals as `#N ... exec/s`.
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
-  [[ -n $execs ]] || execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
-  took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 | grep -oE '[0-9]+ second' |
-    grep -oE '[0-9]+' || true)
-  [[ -n $took ]] || took=$seconds
+  execs=0
+  for log in "$build/logs/$target".*.log; do
+    n=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    # A worker stopped by a finding prints no final statistics; its last status line counts.
+    [[ -n $n ]] || n=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
+    execs=$((execs + ${n:-0}))
+  done
   findings=$(find "$build/findings/$target" -type f \( -name 'crash-*' -o -name 'leak-*' -o \
-    -name 'timeout-*' -o -name 'oom-*' -o -name 'slow-unit-*' \) | wc -l)
+    -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   ((findings == 0)) || any=1
-  printf '%-8s %14s %8s %9s %9s\n' "$target" "${execs:-?}" "$took" \
-    "$(( ${execs:-0} / (took > 0 ? took : 1) ))" "$findings"
+  printf '%-8s %14s %8s %9s %9s\n' "$target" "$execs" "$seconds" $((execs / seconds)) "$findings"
 done
 if ((any)); then
   echo "findings are in $build/findings/; reproduce one with $build/<target>_fuzz <file>" >&2

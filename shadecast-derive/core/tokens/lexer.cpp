@@ -190,6 +190,9 @@ std::optional<LiteralKind> Lexer::lex_single_literal() {
   if (text_.empty()) return std::nullopt;
   char c = text_[0];
   if (c == '(' || c == '[' || c == '{' || c == ')' || c == ']' || c == '}') return std::nullopt;
+  // No literal starts with `/`, and `lex_token` reads any `//` or `/*` as a doc comment (it is
+  // otherwise called after `skip_trivia` has taken the plain comments).
+  if (c == '/') return std::nullopt;
   if (!lex_token() || pos_ != text_.size() || root_.size() != 1 || !root_[0].is_literal()) {
     return std::nullopt;
   }
