@@ -74,6 +74,140 @@
 extern crate alloc;
 
 #[cfg(feature = "derive")]
+/// Derives `shadecast::ShadeCast` for a struct or enum: a conversion from a reference to a
+/// source value into a value of the type that borrows from the source wherever the type holds
+/// a lifetime.
+///
+/// ```
+/// use shadecast::ShadeCast;
+/// use std::borrow::Cow;
+///
+/// #[derive(ShadeCast)]
+/// struct Entry<'a> {
+///     name: Cow<'a, str>,
+///     size: u64,
+///     #[shadecast(clone)]
+///     note: String,
+/// }
+///
+/// let owned = Entry { name: Cow::Owned(String::from("log")), size: 3, note: String::new() };
+/// // `name` is a `Cow::Borrowed` that points into `owned.name`; `size` is copied and `note`
+/// // cloned.
+/// let view: Entry<'_> = ShadeCast::shade_cast(&owned);
+/// assert!(matches!(view.name, Cow::Borrowed(name) if std::ptr::eq(name, &*owned.name)));
+/// assert_eq!((view.size, view.note), (3, String::new()));
+/// ```
+///
+/// # What is generated
+///
+/// One impl, whose shape depends on the type's generic parameters:
+///
+/// - **One lifetime parameter** (`Entry<'a>`, `Page<'a, T>`): the borrowing impl,
+///   `impl<'sc, 'sc_inner, ..> ShadeCast<'sc, Entry<'sc_inner, ..>> for Entry<'sc, ..>`. It
+///   matches on the source and builds the same variant, converting field by field (below), so
+///   the result's borrows last for `'sc` whatever the source's lifetime. A type converts from
+///   itself with any longer lifetime: an owned `Entry<'static>` gives views `Entry<'_>`, and a
+///   view gives a view of shorter life.
+/// - **No lifetime parameter, but type parameters marked `may_borrow`** (`Holder<T>`): the
+///   borrowing impl as well, in which the source type has a parameter of its own in place of each
+///   borrowing parameter (see `may_borrow` below).
+/// - **Neither**: the copy impl, `impl<'sc, ..> ShadeCast<'sc, Point<..>> for Point<..>`, whose
+///   source is the type itself and whose function is `*this`, with every type parameter bounded
+///   by `Copy + 'static`. The type must be `Copy`. When any field is marked `clone`, it clones
+///   instead: `this.clone()`, every type parameter bounded by `Clone + 'static`.
+/// - **Two or more lifetime parameters**: a compile error; see Errors.
+///
+/// In the borrowing impl each field converts one of three ways:
+///
+/// | field | generated expression | where bound |
+/// |---|---|---|
+/// | marked `#[shadecast(clone)]` | `field.clone()` | none |
+/// | type holds a lifetime other than `'static`, or names a type parameter | `<R as ShadeCast<'sc, S>>::shade_cast(field)` | `R: ShadeCast<'sc, S>` when the type names a type parameter |
+/// | anything else (`u64`, `&'static str`, `[u8; 4]`) | `*field`: a copy | none |
+///
+/// Here `R` is the field's type with every lifetime written `'sc` (the result's field) and `S`
+/// the same type with every lifetime written `'sc_inner` and every borrowing parameter replaced
+/// (the source's field). A field of type `Cow<'a, str>` thus converts through
+/// `<Cow<'sc, str> as ShadeCast<'sc, Cow<'sc_inner, str>>>`, which the `shadecast` crate
+/// implements. A field whose type is not `Copy` and holds no lifetime needs `clone`; a field
+/// whose type holds a lifetime needs an impl of the trait (the `shadecast` crate has them for
+/// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples and markers; derive or write one
+/// for types of your own).
+///
+/// The type's bounds on its parameters stay in the impl's parameter list; its `where` clause is
+/// not repeated. Const parameters are carried over.
+///
+/// # Attributes
+///
+/// The helper attribute `shadecast` takes one option at a time:
+///
+/// - `#[shadecast(clone)]` on a field: convert the field by `clone()` instead of a copy or a
+///   conversion, for an owned field (`String`, `Vec<u8>`) of a type with a lifetime; the field
+///   adds no bound. In a type without lifetime, one such field makes the whole impl clone the
+///   value instead of copying it.
+/// - `#[shadecast(may_borrow)]` on a type parameter: the parameter may hold borrows itself. The
+///   source type gets a parameter of its own in its place, named `SCParamC` and the parameter's
+///   name, and the impl requires `T: ShadeCast<'sc, SCParamCT>` and
+///   `SCParamCT: ShadeCast<'sc_inner, T>`: so a `Holder<Cow<'static, str>>` converts into a
+///   `Holder<Cow<'_, str>>` that borrows from it. A `?Sized` bound of the parameter is dropped in
+///   the impl.
+/// - `#[shadecast(may_borrow(A, B))]` on the type: the same for each listed parameter. The list
+///   holds plain names separated by commas; a name that is no type parameter of the type has no
+///   effect.
+///
+/// Any other form of the option, such as `#[shadecast(clone, may_borrow)]` or
+/// `#[shadecast(may_borrow = T)]`, is ignored without a word; only a malformed list in the
+/// type's `may_borrow(...)` is an error.
+///
+/// ```
+/// use shadecast::ShadeCast;
+/// use std::borrow::Cow;
+///
+/// #[derive(Debug, PartialEq, ShadeCast)]
+/// struct Holder<#[shadecast(may_borrow)] T> {
+///     value: T,
+///     count: u32,
+/// }
+///
+/// let owned = Holder { value: Cow::<str>::Owned(String::from("held")), count: 2 };
+/// let view: Holder<Cow<'_, str>> = ShadeCast::shade_cast(&owned);
+/// assert!(matches!(view.value, Cow::Borrowed("held")));
+/// ```
+///
+/// # Errors
+///
+/// - A type with more than one lifetime parameter: "derive(ShadeCast) cannot have multiple
+///   lifetime parameters", at the `<` of its parameters.
+///
+///   ```compile_fail
+///   #[derive(shadecast::ShadeCast)]
+///   struct Pair<'a, 'b>(&'a str, &'b str);
+///   ```
+///
+/// - A malformed list in the type's `may_borrow(...)`: "#[shadecast(may_borrow)] on the struct
+///   takes in a comma separated list of type parameters", at the attribute's `#`.
+///
+///   ```compile_fail
+///   #[derive(shadecast::ShadeCast)]
+///   #[shadecast(may_borrow(A B))]
+///   struct Two<A, B>(A, B);
+///   ```
+///
+/// - A union: the derive stops with "unexpected unsupported untagged union".
+/// - A field that is copied but is not `Copy`: the compiler's "cannot move out of a shared
+///   reference", naming the field's type; mark the field `#[shadecast(clone)]`.
+///
+///   ```compile_fail,E0507
+///   #[derive(shadecast::ShadeCast)]
+///   struct Named<'a> {
+///       id: &'a str,
+///       name: String,
+///   }
+///   ```
+///
+/// - A field whose type holds a lifetime but has no impl of the trait: the compiler's "the trait
+///   bound `..: ShadeCast<'sc, ..>` is not satisfied"; derive or write the impl, or mark the
+///   field `clone`.
 pub use shadecast_derive::ShadeCast;
 
 #[cfg(feature = "alloc")]
