@@ -11,6 +11,8 @@ use shadecast::ShadeCast;
 use std::borrow::Cow;
 use std::fmt;
 
+pub mod shapes;
+
 /// A calendar day. It holds no borrow, so views copy it.
 #[derive(Clone, Copy, Debug, PartialEq, Eq)]
 pub struct Date {
