@@ -8,7 +8,8 @@
 //!   git tracks or would track, nothing built), with bash, and must succeed; each fenced block
 //!   that follows it, up to the next `sh` block or heading, must appear in what it printed. A
 //!   block fenced as `text figures` is compared line by line with its numbers masked, since
-//!   measured figures differ from run to run.
+//!   measured figures differ from run to run; `rust` blocks, which the expansion tool prints
+//!   through rustfmt, only where rustfmt is on the PATH.
 
 use std::path::{Path, PathBuf};
 use std::process::{Command, Output};
@@ -141,6 +142,9 @@ fn quick_start() {
 fn commands() {
     let blocks = readme_blocks();
     let fresh = fresh_copy();
+    // Without rustfmt the expansion tool prints token text instead of the Rust the README shows.
+    let rustfmt = Command::new("rustfmt").arg("--version").output();
+    let formats = rustfmt.is_ok_and(|output| output.status.success());
     let mut checked = 0;
     for (index, block) in blocks.iter().enumerate() {
         if block.info != "sh run" {
@@ -158,7 +162,9 @@ fn commands() {
             .iter()
             .take_while(|b| b.section == block.section && !b.info.starts_with("sh"));
         for expected in shown {
-            if expected.info == "text figures" {
+            if expected.info == "rust" && !formats {
+                eprintln!("no rustfmt on PATH: not comparing a `rust` block of {what}");
+            } else if expected.info == "text figures" {
                 assert_eq!(
                     masked(&printed),
                     masked(&expected.text),

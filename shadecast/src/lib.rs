@@ -208,6 +208,43 @@ extern crate alloc;
 /// - A field whose type holds a lifetime but has no impl of the trait: the compiler's "the trait
 ///   bound `..: ShadeCast<'sc, ..>` is not satisfied"; derive or write the impl, or mark the
 ///   field `clone`.
+///
+///   ```compile_fail,E0277
+///   use std::collections::HashMap;
+///
+///   #[derive(shadecast::ShadeCast)]
+///   struct Index<'a> {
+///       words: HashMap<&'a str, u32>,
+///   }
+///   ```
+///
+/// - A bound of the type's `where` clause, which the impl does not repeat: the compiler reports
+///   it unsatisfied; write the bound on the parameter instead (`struct Entry<'a, T: Debug>`).
+///
+///   ```compile_fail,E0277
+///   use std::fmt::Debug;
+///
+///   #[derive(shadecast::ShadeCast)]
+///   struct Entry<'a, T>
+///   where
+///       T: Debug,
+///   {
+///       value: &'a T,
+///   }
+///   ```
+///
+/// - The copy impl of a type without a lifetime bounds its type parameters by `Copy + 'static`,
+///   so converting one whose argument is not `Copy` fails where `shade_cast` is called ("the
+///   trait bound `String: Copy` is not satisfied"); mark a field `clone` for `Clone + 'static`.
+///
+///   ```compile_fail,E0277
+///   use shadecast::ShadeCast;
+///
+///   #[derive(Clone, Copy, ShadeCast)]
+///   struct Wrapper<T>(T);
+///
+///   let copy: Wrapper<String> = ShadeCast::shade_cast(&Wrapper(String::new()));
+///   ```
 pub use shadecast_derive::ShadeCast;
 
 #[cfg(feature = "alloc")]
