@@ -95,7 +95,7 @@ impl Catalog {
 
     /// Every record handed out as a view that borrows its text from the catalogue.
     pub fn views(&self) -> impl Iterator<Item = Book<'_>> {
-        self.books.iter().map(|book| ShadeCast::shade_cast(book))
+        self.books.iter().map(ShadeCast::shade_cast)
     }
 
     /// Every record handed out as an owned copy: the same values as [`Catalog::views`], with
@@ -269,6 +269,7 @@ mod tests {
     }
 
     /// Borrowed, and pointing at the bytes of `source`.
+    #[allow(clippy::ptr_arg)] // which variant the `Cow` is, is the question
     fn borrows<B: ?Sized + ToOwned>(view: &Cow<'_, B>, source: &B) -> bool {
         matches!(view, Cow::Borrowed(b) if ptr::eq(*b, source))
     }

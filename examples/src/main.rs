@@ -66,6 +66,7 @@ fn show(record: &Book<'static>, view: &Book<'_>) {
 }
 
 /// A text field: the record owns it; the view should point at the record's bytes.
+#[allow(clippy::ptr_arg)] // which variant each `Cow` is, is what the tour shows
 fn text<B>(name: &str, owned: &Cow<'_, B>, view: &Cow<'_, B>)
 where
     B: ?Sized + ToOwned + Debug,

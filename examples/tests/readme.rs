@@ -188,7 +188,13 @@ fn fresh_copy() -> PathBuf {
     let repository = repository();
     let output = run(
         Command::new("git")
-            .args(["ls-files", "-z", "--cached", "--others", "--exclude-standard"])
+            .args([
+                "ls-files",
+                "-z",
+                "--cached",
+                "--others",
+                "--exclude-standard",
+            ])
             .current_dir(&repository),
         "git ls-files",
     );
