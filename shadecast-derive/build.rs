@@ -1,7 +1,8 @@
 //! Compiles the derive's C++ core into a static library and links it into the proc-macro crate.
 //!
 //! Every layer of the core is one folder under `core/` whose `all.cpp` includes the layer's
-//! sources; these unity files are compiled in parallel (up to cargo's `NUM_JOBS`) and archived.
+//! sources. The layers' unity files are compiled as a few translation units (`UNITS`), in
+//! parallel up to cargo's `NUM_JOBS`, and archived.
 //!
 //! Needs a C++20 compiler that takes GCC-style flags (GCC 10 or later, Clang 12 or later):
 //! - `CXX` names it (a program, optionally followed by arguments), else `c++`;
@@ -20,6 +21,14 @@ use std::process::{Child, Command, Output, Stdio};
 /// several times faster; `-O1` and up cost far more compile time than they save in expansion
 /// for any realistic number of derives. Measure again when the core grows; change it here.
 const OPT_LEVEL: &str = "-Og";
+
+/// How the layers are grouped into translation units when cargo allows more than one job (with
+/// one job, all layers form one unit). Every unit parses the standard headers and the core's
+/// own headers again, so each one more costs CPU time; two units of about equal cost halve the
+/// wall time of the core's build for nearly no extra CPU time. Chosen by measurement: the layers
+/// that read Rust (tokens, syntax) against those that write it. A layer not listed joins the
+/// last unit.
+const UNITS: &[&[&str]] = &[&["tokens", "syntax"], &["quote", "structure", "derive", "bridge"]];
 
 const LIBRARY: &str = "shadecast_core";
 
@@ -50,21 +59,21 @@ fn main() {
     base_args.push(format!("-I{}", core.display()));
     base_args.extend(extra_flags.iter().cloned());
 
-    let units = layer_units(&core);
     let jobs = env::var("NUM_JOBS")
         .ok()
         .and_then(|n| n.parse::<usize>().ok())
         .unwrap_or(1)
         .max(1);
+    let units = write_units(&out_dir, &layers(&core), jobs);
     let mut objects = Vec::new();
     let mut running: Vec<(PathBuf, Child)> = Vec::new();
     let mut failures = Vec::new();
-    for (layer, unit) in &units {
+    for unit in &units {
         if running.len() == jobs {
             let (unit, child) = running.remove(0);
             finish(&unit, child, &mut failures);
         }
-        let object = out_dir.join(format!("{layer}.o"));
+        let object = unit.with_extension("o");
         let child = Command::new(&program)
             .args(&base_args)
             .arg("-c")
@@ -100,7 +109,7 @@ fn main() {
     }
 
     let archive = out_dir.join(format!("lib{LIBRARY}.a"));
-    // `ar` adds to an existing archive; start afresh so that no object of a removed layer stays.
+    // `ar` adds to an existing archive; start afresh so that no object of a removed unit stays.
     let _ = std::fs::remove_file(&archive);
     let archiver = env::var("AR").unwrap_or_else(|_| String::from("ar"));
     let output = Command::new(&archiver)
@@ -148,28 +157,61 @@ fn split_flags(flags: &str) -> Vec<String> {
     flags.split_whitespace().map(String::from).collect()
 }
 
-/// The layers' unity files `core/<layer>/all.cpp`, sorted by layer name so that the archive is
-/// the same from build to build.
-fn layer_units(core: &Path) -> Vec<(String, PathBuf)> {
+/// The layers: the folders under `core` with an `all.cpp`, sorted by name.
+fn layers(core: &Path) -> Vec<String> {
     let entries = std::fs::read_dir(core).unwrap_or_else(|error| {
         fail(
             &format!("cannot read the core's folder {}: {error}", core.display()),
             "",
         )
     });
-    let mut units = Vec::new();
+    let mut layers = Vec::new();
     for entry in entries.flatten() {
-        let unit = entry.path().join("all.cpp");
-        if unit.is_file() {
-            units.push((entry.file_name().to_string_lossy().into_owned(), unit));
+        if entry.path().join("all.cpp").is_file() {
+            layers.push(entry.file_name().to_string_lossy().into_owned());
         }
     }
-    units.sort();
-    if units.is_empty() {
+    layers.sort();
+    if layers.is_empty() {
         fail(
             &format!("no core/<layer>/all.cpp found under {}", core.display()),
             "",
         );
+    }
+    layers
+}
+
+/// Writes the translation units into `out_dir`, each including its layers' `all.cpp` (found
+/// through `-I core`), and returns their paths: one unit with every layer for one job, else the
+/// groups of `UNITS`, leaving out the empty ones.
+fn write_units(out_dir: &Path, layers: &[String], jobs: usize) -> Vec<PathBuf> {
+    let mut groups: Vec<Vec<&str>> = if jobs == 1 {
+        vec![Vec::new()]
+    } else {
+        vec![Vec::new(); UNITS.len()]
+    };
+    for layer in layers {
+        let group = UNITS
+            .iter()
+            .position(|unit| unit.contains(&layer.as_str()))
+            .unwrap_or(UNITS.len() - 1)
+            .min(groups.len() - 1);
+        groups[group].push(layer);
+    }
+    let mut units = Vec::new();
+    for (index, group) in groups.iter().filter(|group| !group.is_empty()).enumerate() {
+        let mut text = String::from("// Generated by shadecast-derive's build script.\n");
+        for layer in group {
+            text.push_str(&format!("#include \"{layer}/all.cpp\"\n"));
+        }
+        let unit = out_dir.join(format!("core_unit_{index}.cpp"));
+        // Left alone when unchanged, so that its time stamp does not change either.
+        if std::fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
+            std::fs::write(&unit, text).unwrap_or_else(|error| {
+                fail(&format!("cannot write {}: {error}", unit.display()), "")
+            });
+        }
+        units.push(unit);
     }
     units
 }

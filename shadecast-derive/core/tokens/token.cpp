@@ -4,32 +4,44 @@
 
 namespace shadecast::tokens {
 
-const TokenTree* TokenStream::begin() const { return trees_ ? trees_->data() : nullptr; }
-const TokenTree* TokenStream::end() const { return trees_ ? trees_->data() + trees_->size() : nullptr; }
-
-std::vector<TokenTree>& TokenStream::mutable_trees() {
-  if (!trees_) {
-    trees_ = std::make_shared<std::vector<TokenTree>>();
-  } else if (trees_.use_count() > 1) {
-    trees_ = std::make_shared<std::vector<TokenTree>>(*trees_);
-  }
-  return *trees_;
+const TokenTree* TokenStream::begin() const {
+  return shared_ != nullptr ? shared_->trees.data() : nullptr;
+}
+const TokenTree* TokenStream::end() const {
+  return shared_ != nullptr ? shared_->trees.data() + shared_->trees.size() : nullptr;
 }
 
-TokenStream::~TokenStream() {
-  // Storage that only this stream holds is taken apart level by level: the streams of its
-  // groups are moved out to `pending` before it is freed, so each freeing finds them empty.
-  // Storage shared with another stream is only let go; its last holder takes it apart.
-  if (!trees_ || trees_.use_count() != 1) return;
-  std::vector<std::shared_ptr<std::vector<TokenTree>>> pending;
-  pending.push_back(std::move(trees_));
-  while (!pending.empty()) {
-    std::shared_ptr<std::vector<TokenTree>> trees = std::move(pending.back());
-    pending.pop_back();
-    if (trees.use_count() != 1) continue;
-    for (TokenTree& tree : *trees) {
-      if (tree.stream.trees_) pending.push_back(std::move(tree.stream.trees_));
+std::vector<TokenTree>& TokenStream::mutable_trees() {
+  if (shared_ == nullptr) {
+    shared_ = new Shared;
+  } else if (shared_->holders > 1) {
+    Shared* copy = new Shared{shared_->trees};
+    --shared_->holders;
+    shared_ = copy;
+  }
+  return shared_->trees;
+}
+
+void TokenStream::release() noexcept {
+  Shared* shared = shared_;
+  shared_ = nullptr;
+  if (shared == nullptr || --shared->holders != 0) return;
+  // Storage that this stream held alone is taken apart level by level: the streams of its groups
+  // let go of their storage first, and what they held alone joins the list of storages to free,
+  // so each freeing finds its groups empty. Storage shared with another stream is only let go.
+  Shared* to_free = shared;
+  while (to_free != nullptr) {
+    Shared* current = to_free;
+    to_free = current->next_to_free;
+    for (TokenTree& tree : current->trees) {
+      Shared* inner = tree.stream.shared_;
+      tree.stream.shared_ = nullptr;
+      if (inner != nullptr && --inner->holders == 0) {
+        inner->next_to_free = to_free;
+        to_free = inner;
+      }
     }
+    delete current;
   }
 }
 
@@ -38,7 +50,7 @@ void TokenStream::push_back(TokenTree tree) { mutable_trees().push_back(std::mov
 void TokenStream::append(const TokenStream& other) {
   if (other.empty()) return;
   if (empty()) {
-    trees_ = other.trees_;
+    *this = other;
     return;
   }
   std::vector<TokenTree>& trees = mutable_trees();

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,16 +64,18 @@ struct TokenTree;
 
 // An ordered sequence of token trees. Copies share their storage until one of them is changed
 // (copy on write), so passing streams around is cheap; appending is amortised constant time.
+// The count of a storage's holders is a plain integer: a stream and its copies stay with the
+// one use of the derive that made them, on its thread.
 class TokenStream {
  public:
   TokenStream() = default;
-  TokenStream(const TokenStream&) = default;
-  TokenStream(TokenStream&&) = default;
-  TokenStream& operator=(const TokenStream&) = default;
-  TokenStream& operator=(TokenStream&&) = default;
+  TokenStream(const TokenStream& other) noexcept;
+  TokenStream(TokenStream&& other) noexcept;
+  TokenStream& operator=(const TokenStream& other) noexcept;
+  TokenStream& operator=(TokenStream&& other) noexcept;
   // Frees nested groups one after another instead of recursively, so that the deepest nesting
   // the lexer and the wire decoder accept cannot run out of stack.
-  ~TokenStream();
+  ~TokenStream() { release(); }
 
   bool empty() const;
   std::size_t size() const;
@@ -90,9 +91,15 @@ class TokenStream {
   TokenTree& back_mut();
 
  private:
-  std::vector<TokenTree>& mutable_trees();
+  // The trees, the number of streams holding them, and the link of the list of storages that
+  // `release` still has to take apart.
+  struct Shared;
 
-  std::shared_ptr<std::vector<TokenTree>> trees_;
+  std::vector<TokenTree>& mutable_trees();
+  // Lets go of the storage; its last holder takes it apart.
+  void release() noexcept;
+
+  Shared* shared_ = nullptr;
 };
 
 struct TokenTree {
@@ -129,10 +136,38 @@ struct TokenTree {
 
 // Defined here, where `TokenTree` is complete (the standard library requires that for
 // `std::vector<TokenTree>` members to be used).
-inline bool TokenStream::empty() const { return !trees_ || trees_->empty(); }
-inline std::size_t TokenStream::size() const { return trees_ ? trees_->size() : 0; }
-inline const TokenTree& TokenStream::operator[](std::size_t i) const { return (*trees_)[i]; }
-inline const TokenTree& TokenStream::back() const { return trees_->back(); }
+struct TokenStream::Shared {
+  std::vector<TokenTree> trees;
+  std::size_t holders = 1;
+  Shared* next_to_free = nullptr;
+};
+
+inline TokenStream::TokenStream(const TokenStream& other) noexcept : shared_(other.shared_) {
+  if (shared_ != nullptr) ++shared_->holders;
+}
+inline TokenStream::TokenStream(TokenStream&& other) noexcept : shared_(other.shared_) {
+  other.shared_ = nullptr;
+}
+// Both assignments take hold of the new storage before letting go of the old one, which may be
+// what holds `other`.
+inline TokenStream& TokenStream::operator=(const TokenStream& other) noexcept {
+  Shared* incoming = other.shared_;
+  if (incoming != nullptr) ++incoming->holders;
+  release();
+  shared_ = incoming;
+  return *this;
+}
+inline TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
+  Shared* incoming = other.shared_;
+  other.shared_ = nullptr;
+  release();
+  shared_ = incoming;
+  return *this;
+}
+inline bool TokenStream::empty() const { return shared_ == nullptr || shared_->trees.empty(); }
+inline std::size_t TokenStream::size() const { return shared_ != nullptr ? shared_->trees.size() : 0; }
+inline const TokenTree& TokenStream::operator[](std::size_t i) const { return shared_->trees[i]; }
+inline const TokenTree& TokenStream::back() const { return shared_->trees.back(); }
 
 // Structural equality: same kinds, texts, characters, spacing, delimiters and nesting.
 // Spans are compared only when `compare_spans` is set.
