@@ -46,11 +46,14 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 // run there as doctests.
 #[proc_macro_derive(ShadeCast, attributes(shadecast))]
 pub fn sc_derive(input: TokenStream) -> TokenStream {
-    let mut spans = vec![Span::call_site()];
-    let wire = encode(input, &mut spans);
+    let mut input_table = InputTable {
+        spans: vec![Span::call_site()],
+        dollar_crates: Vec::new(),
+    };
+    let wire = encode(input, &mut input_table);
     let reply = Reply::call(&wire);
     match reply.status {
-        STATUS_TOKENS => rebuild(reply.bytes(), &spans),
+        STATUS_TOKENS => rebuild(reply.bytes(), &input_table),
         STATUS_ABORT => panic!("{}", String::from_utf8_lossy(reply.bytes())),
         status => panic!("the ShadeCast derive's core returned the unknown status {status}"),
     }
@@ -130,8 +133,10 @@ impl Drop for Reply {
 }
 
 /// Flattens `input` into wire records in one pass (groups through an explicit stack, so deep
-/// nesting cannot overflow the stack), giving every token and group its own entry in `spans`.
-fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
+/// nesting cannot overflow the stack), giving every token and group its own entry in the span
+/// table.
+fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
+    let spans = &mut table.spans;
     let mut out = Vec::new();
     let mut levels = vec![input.into_iter()];
     while let Some(level) = levels.last_mut() {
@@ -152,6 +157,9 @@ fn encode(input: TokenStream, spans: &mut Vec<Span>) -> Vec<u8> {
                 out.push(tag);
                 push_span(&mut out, spans, ident.span());
                 push_text(&mut out, name);
+                if name == "$crate" {
+                    table.dollar_crates.push((spans.len() - 1, ident));
+                }
             }
             TokenTree::Punct(punct) => {
                 out.push(TAG_PUNCT);
@@ -200,7 +208,8 @@ fn push_text(out: &mut Vec<u8>, text: &str) {
 }
 
 /// Builds the token stream that the core's output records describe.
-fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
+fn rebuild(bytes: &[u8], table: &InputTable) -> TokenStream {
+    let spans = &table.spans[..];
     let records = read_records(bytes, spans.len()).unwrap_or_else(|error| {
         panic!("the ShadeCast derive's core returned malformed tokens: {error}")
     });
@@ -212,6 +221,10 @@ fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
             Record::Ident { span, name, raw } => {
                 let ident = if raw {
                     Ident::new_raw(name, span.resolve(spans))
+                } else if name == "$crate" {
+                    table
+                        .dollar_crate(span.index)
+                        .unwrap_or_else(|| Ident::new(name, span.resolve(spans)))
                 } else {
                     Ident::new(name, span.resolve(spans))
                 };
@@ -260,6 +273,23 @@ fn rebuild(bytes: &[u8], spans: &[Span]) -> TokenStream {
         current.push(tree);
     }
     current.into_iter().collect()
+}
+
+/// What the rebuild needs of the input: the span of every input token and group (index 0 is the
+/// call site), and the input's `$crate` identifiers, which older compilers refuse to make anew
+/// with `Ident::new`, so they go back as they came.
+struct InputTable {
+    spans: Vec<Span>,
+    dollar_crates: Vec<(usize, Ident)>,
+}
+
+impl InputTable {
+    fn dollar_crate(&self, span_index: usize) -> Option<Ident> {
+        self.dollar_crates
+            .iter()
+            .find(|(index, _)| *index == span_index)
+            .map(|(_, ident)| ident.clone())
+    }
 }
 
 /// A span of the output, checked against the span table.
