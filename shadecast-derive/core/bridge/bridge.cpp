@@ -50,6 +50,16 @@ std::int32_t expand(const std::uint8_t* input, std::size_t len, ShadecastBuffer*
     return abort_with(out, "the input token buffer is null");
   }
   tokens::WireDecodeResult decoded = tokens::decode_wire(input, len);
+  if (decoded.too_deep) {
+    // The compiler accepts deeper nesting than the core reads: the user's item, not the core,
+    // is at the limit, so it is told so at the derive.
+    derive::Error error = derive::Error::at(
+        tokens::Span::call_site(), "derive(ShadeCast) cannot read this item: its delimiters nest "
+                                   "deeper than " + std::to_string(tokens::kMaxWireDepth) +
+                                   " levels");
+    *out = hand_out(tokens::encode_wire(error.to_compile_error()));
+    return kStatusTokens;
+  }
   if (decoded.error) {
     return abort_with(out, "the compiler's tokens could not be read: " + *decoded.error);
   }

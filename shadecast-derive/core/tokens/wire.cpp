@@ -201,7 +201,10 @@ WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
         std::uint8_t delimiter;
         if (!in.u8(delimiter)) return refuse(at, "truncated record");
         if (delimiter > 3) return refuse(at, "unknown delimiter");
-        if (open.size() >= kMaxWireDepth) return refuse(at, "groups nested too deeply");
+        if (open.size() >= kMaxWireDepth) {
+          result.too_deep = true;
+          return refuse(at, "groups nested too deeply");
+        }
         open.push_back(Open{static_cast<Delimiter>(delimiter), Span{span}, TokenStream{}});
         break;
       }

@@ -36,6 +36,9 @@ std::vector<std::uint8_t> encode_wire(const TokenStream& stream);
 struct WireDecodeResult {
   TokenStream tokens;
   std::optional<std::string> error;  // set when the buffer is refused
+  // Set with `error` when the buffer was refused for nesting past kMaxWireDepth, which the
+  // compiler's own tokens can do: the bridge reports that to the user as a compile error.
+  bool too_deep = false;
 };
 
 WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size);
