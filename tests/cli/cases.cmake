@@ -1,11 +1,13 @@
 # Tests of shadecast-expand and the item finder, included from the top-level CMakeLists.txt.
 
-add_executable(cli_unit_tests
-  ${CMAKE_CURRENT_LIST_DIR}/item_finder_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/derive_input_test.cpp)
-target_link_libraries(cli_unit_tests PRIVATE shadecast_items shadecast_expand_parts GTest::gtest
-                      GTest::gtest_main)
-gtest_discover_tests(cli_unit_tests DISCOVERY_TIMEOUT 60)
+if(GTest_FOUND)
+  add_executable(cli_unit_tests
+    ${CMAKE_CURRENT_LIST_DIR}/item_finder_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/derive_input_test.cpp)
+  target_link_libraries(cli_unit_tests PRIVATE shadecast_items shadecast_expand_parts GTest::gtest
+                        GTest::gtest_main)
+  gtest_discover_tests(cli_unit_tests DISCOVERY_TIMEOUT 60)
+endif()
 
 # shadecast_expand_case(NAME ARGS <args...> CODE <status> [STDIN file] [PATH_ENV path]
 #                       [STDOUT file] [STDERR file] [STDOUT_HAS texts...] [STDERR_HAS texts...]
