@@ -4,7 +4,8 @@
 //   core_bench [Google Benchmark flags]
 //
 // - Example: the borrowing impl's whole-output example struct through the derive, tokens in and
-//   tokens out (no lexing), and the same through the C entry (wire records in and out).
+//   tokens out (no lexing), and the same through the C entry (wire records in and out); one
+//   type of the compiler-level expansion benchmark through the C entry.
 // - Scaling: structs of 10 to 10,000 fields, enums of 10 to 5,000 variants, a field type nested
 //   1 to 1,000 deep, each through the C entry. `per_item` is the time per field, variant or
 //   level, `peak_kB` the growth of the peak resident memory of one derive (measured in a forked
@@ -48,6 +49,20 @@ using shadecast::tokens::TokenTree;
 
 // The borrowing impl's whole-output example.
 constexpr std::string_view kExample = "struct S<'a, T> { a: &'a str, b: u32, c: T }";
+
+// One of the types of the compiler-level expansion benchmark (bench/compiler_bench.py).
+constexpr std::string_view kExpansionRow = R"(pub struct Row0<'a, T, U> {
+    pub name: &'a str,
+    pub id: u64,
+    pub label: Cow<'a, str>,
+    pub bytes: &'a [u8],
+    pub value: T,
+    pub items: Vec<T>,
+    pub pair: (u8, i32),
+    pub grid: [u16; 4],
+    pub extra: Option<U>,
+    pub flag: bool,
+})";
 
 // Field types that the scaling inputs cycle through: borrowed, copied, converted, nested.
 constexpr std::string_view kFieldTypes[] = {
@@ -166,6 +181,12 @@ void BM_DeriveExampleWire(benchmark::State& state) {
   for (auto _ : state) derive_once(wire);
 }
 BENCHMARK(BM_DeriveExampleWire);
+
+void BM_DeriveExpansionRowWire(benchmark::State& state) {
+  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(lex_or_die(kExpansionRow));
+  for (auto _ : state) derive_once(wire);
+}
+BENCHMARK(BM_DeriveExpansionRowWire);
 
 // One series of the scaling goal: `make(N)` is the source of the input with N items.
 void scaling(benchmark::State& state, std::string (*make)(std::int64_t)) {

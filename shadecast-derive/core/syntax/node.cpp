@@ -27,12 +27,15 @@ Node Node::delimited(tokens::Delimiter delimiter, tokens::Span span) {
   Node node;
   node.kind = NodeKind::Delimited;
   node.token = tokens::TokenTree::group(delimiter, {}, span);
+  node.children.reserve(4);
   return node;
 }
 
 Node Node::of_kind(NodeKind kind) {
   Node node;
   node.kind = kind;
+  // Most nodes get a few children; room for them spares the first reallocations.
+  node.children.reserve(4);
   return node;
 }
 

@@ -14,6 +14,8 @@ const TokenTree* TokenStream::end() const {
 std::vector<TokenTree>& TokenStream::mutable_trees() {
   if (shared_ == nullptr) {
     shared_ = new Shared;
+    // Most streams are short; room for a few trees spares their first reallocations.
+    shared_->trees.reserve(4);
   } else if (shared_->holders > 1) {
     Shared* copy = new Shared{shared_->trees};
     --shared_->holders;
