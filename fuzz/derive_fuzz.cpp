@@ -5,8 +5,8 @@
 // - one `impl` item whose body is `fn shade_cast(this: &'sc <type>) -> Self { <block> }`, the
 //   type and the block parsing as such;
 // and its tokens are ones the compiler's constructors accept, with spans from the input's span
-// table, whose canonical text lexes back into the same tokens. Expanding twice gives the same
-// output, and the C ABI gives the same output as the direct call.
+// table, whose canonical text lexes back into the same tokens. Expanding again, through the C
+// ABI, gives the same output.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,11 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tokens::Lexed lexed = tokens::lex(std::string_view(reinterpret_cast<const char*>(data), size));
   if (lexed.error) return 0;
   derive::Expansion expansion = derive::sc_derive(lexed.tokens);
-  derive::Expansion again = derive::sc_derive(lexed.tokens);
-  fuzz::check(expansion.abort_message == again.abort_message &&
-                  tokens::same_tokens(expansion.tokens, again.tokens, true),
-              "two expansions of the same input differ");
 
+  // The C ABI runs the derive a second time, on the same tokens brought over the wire: its
+  // output must be the same, spans included.
   std::vector<std::uint8_t> wire = tokens::encode_wire(lexed.tokens);
   ShadecastBuffer buffer{};
   std::int32_t status = shadecast_derive(wire.data(), wire.size(), &buffer);
@@ -88,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(!through_abi.error, "the C ABI's output does not decode",
               through_abi.error ? *through_abi.error : "");
   fuzz::check(tokens::same_tokens(expansion.tokens, through_abi.tokens, true),
-              "the C ABI's output differs from the derive's");
+              "a second expansion, through the C ABI, differs from the first");
 
   const TokenStream& out = expansion.tokens;
   if (!is_compile_error(out)) check_impl(out);
