@@ -14,10 +14,12 @@ has it. The goal: ShadeCast takes at most half the peer's wall and user CPU time
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
 ten fields of mixed types, compiled by the nightly compiler with `-Z time-passes`; the
 `expand_crate` pass, less that of the same crate without derives, per type, medians. Derives:
-none (the baseline), the compiler's builtin `#[derive(Clone)]`, the floor, the peer and
+none (the baseline), the compiler's builtin `#[derive(Clone)]`, the floor, the peer,
 ShadeCast, the last two also with the derive crate and its dependencies optimised
-(`profile.dev.build-override`). The goals: ShadeCast costs no more than the builtin derive and
-at most half the peer, in the same profile.
+(`profile.dev.build-override`), and the output floor: a derive that returns ShadeCast's output
+for each type, made by the compiler from its text, which is what taking in that output costs
+any derive. The goals: ShadeCast costs no more than the builtin derive and at most half the
+peer, in the same profile.
 
 The crates are generated under `--work` (default: a `shadecast-bench` folder in the temporary
 directory), each workspace with its own target directory; ShadeCast's crates are copied from
@@ -154,7 +156,8 @@ def make_workspace(root, derive, user_source, optimised=False):
             copy_tree(REPO / "shadecast-derive", root / "shadecast-derive",
                       ["Cargo.toml", "build.rs", "src", "core"])
         else:
-            template = {"floor": "empty-derive", "peer": "peer-derive"}[derive]
+            template = {"floor": "empty-derive", "peer": "peer-derive",
+                        "replay": "replay-derive"}[derive]
             copy_tree(TEMPLATES / template, root / "shadecast-derive", ["Cargo.toml", "src"])
     write(root / "Cargo.toml", WORKSPACE_MANIFEST.format(
         members=", ".join(members), profile=OPTIMISED_PROFILE if optimised else ""))
@@ -176,7 +179,7 @@ def environment(nightly=False):
 
 
 def run(command, cwd, env):
-    """Runs `command`; returns (wall seconds, user CPU seconds, stderr text)."""
+    """Runs `command`; returns (wall seconds, user CPU seconds, stdout text, stderr text)."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     result = subprocess.run(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -185,7 +188,7 @@ def run(command, cwd, env):
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if result.returncode != 0:
         fail(f"`{' '.join(command)}` failed in {cwd}:\n{result.stdout}{result.stderr}")
-    return wall, after.ru_utime - before.ru_utime, result.stderr
+    return wall, after.ru_utime - before.ru_utime, result.stdout, result.stderr
 
 
 def tool_versions(nightly=False):
@@ -217,7 +220,8 @@ def cold(args):
         for j in jobs:
             for derive, root in roots.items():
                 shutil.rmtree(root / "target", ignore_errors=True)
-                wall, user, _ = run(["cargo", "build", "-q", "-p", "user", "-j", str(j)], root, env)
+                wall, user, _, _ = run(["cargo", "build", "-q", "-p", "user", "-j", str(j)], root,
+                                       env)
                 figures[(derive, j)].append((wall, user))
         print(f"round {round_ + 1} of {args.runs} done", file=sys.stderr)
 
@@ -254,11 +258,11 @@ def expand(args):
     if not REGISTRY.is_dir():
         fail(f"{REGISTRY} is missing: install librust-synstructure-dev (apt-get)")
 
-    def source(attr):
+    def source(attr, types=args.types):
         head = "#![allow(dead_code)]\nuse std::borrow::Cow;\n"
         if attr.startswith("#[derive(ShadeCast"):
             head += "use shadecast::ShadeCast;\n"
-        return head + "".join(EXPAND_TYPE.format(attr=attr, i=i) for i in range(args.types))
+        return head + "".join(EXPAND_TYPE.format(attr=attr, i=i) for i in range(types))
 
     derived = "#[derive(ShadeCast)]\n"
     variants = {
@@ -268,18 +272,30 @@ def expand(args):
                   False),
         "peer": ("syntax-library peer, parses only (dev)", "peer", source(derived), False),
         "peer-opt": ("syntax-library peer, parses only (optimised)", "peer", source(derived), True),
+        "replay": ("ShadeCast's output made from its text, no other work (output floor)",
+                   "replay", source(derived), False),
         "ours": ("ShadeCast (dev)", "ours", source(derived), False),
         "ours-opt": ("ShadeCast (optimised)", "ours", source(derived), True),
     }
+    env = environment(nightly=True)
+    check = ["cargo", "+nightly", "rustc", "-q", "-p", "user", "--lib", "--profile", "check", "--"]
+    # ShadeCast's output for one type, as the compiler prints the expanded crate: the replayed
+    # output of the output floor.
+    probe = make_workspace(work / "probe", "ours", source(derived, types=1))
+    _, _, expanded, _ = run(check + ["-Zunpretty=expanded"], probe, env)
+    lines = expanded.splitlines(keepends=True)
+    first_impl = next((i for i, line in enumerate(lines) if line.startswith("impl")), None)
+    if first_impl is None:
+        fail(f"no impl in the expanded probe crate:\n{expanded}")
     roots = {key: make_workspace(work / key, derive, text, optimised)
              for key, (_, derive, text, optimised) in variants.items()}
-    env = environment(nightly=True)
-    command = ["cargo", "+nightly", "rustc", "-q", "-p", "user", "--lib", "--profile", "check",
-               "--", "-Ztime-passes"]
+    write(roots["replay"] / "shadecast-derive" / "src" / "expansion.rs.txt",
+          "".join(lines[first_impl:]))
+    command = check + ["-Ztime-passes"]
 
     def measure(root):
         (root / "user" / "src" / "lib.rs").touch()
-        _, _, stderr = run(command, root, env)
+        _, _, _, stderr = run(command, root, env)
         found = EXPAND_TIME.findall(stderr)
         if not found:
             fail(f"no expand_crate time in the output of {root}:\n{stderr[-2000:]}")
@@ -313,6 +329,7 @@ def expand(args):
     print(f"| **ShadeCast / peer**, dev (goal: at most 0.50) | |"
           f" **{ratio(per_type['ours'], per_type['peer'])}** |")
     print(f"| ShadeCast / peer, optimised | | {ratio(per_type['ours-opt'], per_type['peer-opt'])} |")
+    print(f"| output floor / builtin Clone | | {ratio(per_type['replay'], per_type['clone'])} |")
 
 
 def main():
