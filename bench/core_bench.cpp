@@ -7,7 +7,8 @@
 //   tokens out (no lexing), and the same through the C entry (wire records in and out); one
 //   type of the compiler-level expansion benchmark through the C entry.
 // - Scaling: structs of 10 to 10,000 fields, enums of 10 to 5,000 variants, a field type nested
-//   1 to 1,000 deep, each through the C entry. `per_item` is the time per field, variant or
+//   1 to 1,000 deep in tuples and 1 to 500 deep in generic arguments (each such level counts
+//   twice towards the parser's nesting bound), each through the C entry. `per_item` is the time per field, variant or
 //   level, `peak_kB` the growth of the peak resident memory of one derive (measured in a forked
 //   child, so the figure is one derive's alone), `B_per_item` that memory per item; the BigO
 //   and RMS rows are Google Benchmark's fit of the times to N (a small RMS: linear).
@@ -103,7 +104,17 @@ std::string enum_with_variants(std::int64_t n) {
   return s + "}\n";
 }
 
-std::string nested_type(std::int64_t depth) {
+// A field type nested `depth` deep: in one-element tuples, each one level of the type and of
+// the token trees.
+std::string nested_tuples(std::int64_t depth) {
+  std::string type = "&'a str";
+  for (std::int64_t i = 0; i < depth; ++i) type = "(" + type + ",)";
+  return "pub struct Deep<'a> {\n    pub value: " + type + ",\n}\n";
+}
+
+// A field type nested `depth` deep in generic arguments. Each such level is two levels of the
+// parser's nesting bound (the type and its argument list), so this series stops at 500.
+std::string nested_generics(std::int64_t depth) {
   std::string type = "&'a str";
   for (std::int64_t i = 0; i < depth; ++i) type = "Option<" + type + ">";
   return "pub struct Deep<'a> {\n    pub value: " + type + ",\n}\n";
@@ -188,10 +199,18 @@ void BM_DeriveExpansionRowWire(benchmark::State& state) {
 }
 BENCHMARK(BM_DeriveExpansionRowWire);
 
-// One series of the scaling goal: `make(N)` is the source of the input with N items.
+// One series of the scaling goal: `make(N)` is the source of the input with N items. The input
+// must expand into an impl, not into a compile error.
 void scaling(benchmark::State& state, std::string (*make)(std::int64_t)) {
   std::int64_t n = state.range(0);
-  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(lex_or_die(make(n)));
+  TokenStream input = lex_or_die(make(n));
+  shadecast::derive::Expansion expansion = shadecast::derive::sc_derive(input);
+  if (expansion.abort_message ||
+      shadecast::tokens::to_canonical_text(expansion.tokens).find("compile_error") != std::string::npos) {
+    state.SkipWithError("the input does not expand into an impl");
+    return;
+  }
+  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(input);
   std::int64_t peak = peak_growth_kb(wire);
   for (auto _ : state) derive_once(wire);
   state.SetComplexityN(n);
@@ -207,8 +226,11 @@ BENCHMARK(BM_Fields)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(bench
 void BM_Variants(benchmark::State& state) { scaling(state, enum_with_variants); }
 BENCHMARK(BM_Variants)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN);
 
-void BM_Nesting(benchmark::State& state) { scaling(state, nested_type); }
-BENCHMARK(BM_Nesting)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+void BM_NestingTuples(benchmark::State& state) { scaling(state, nested_tuples); }
+BENCHMARK(BM_NestingTuples)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Complexity(benchmark::oN);
+
+void BM_NestingGenerics(benchmark::State& state) { scaling(state, nested_generics); }
+BENCHMARK(BM_NestingGenerics)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Complexity(benchmark::oN);
 
 // ---- Throughput over the corpus ----
 

@@ -14,13 +14,32 @@ enum Tag : std::uint8_t {
   kGroupClose = 5,
 };
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// Records are written a whole field at a time: room for `n` more bytes at the end of `out`,
+// and where they start.
+std::uint8_t* extend(std::vector<std::uint8_t>& out, std::size_t n) {
+  std::size_t at = out.size();
+  out.resize(at + n);
+  return out.data() + at;
 }
 
-void put_text(std::vector<std::uint8_t>& out, const std::string& text) {
-  put_u32(out, static_cast<std::uint32_t>(text.size()));
-  out.insert(out.end(), text.begin(), text.end());
+void store_u32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A tag and a span, and `extra` bytes after them for the caller to fill.
+std::uint8_t* put_head(std::vector<std::uint8_t>& out, std::uint8_t tag, Span span,
+                       std::size_t extra) {
+  std::uint8_t* at = extend(out, 5 + extra);
+  at[0] = tag;
+  store_u32(at + 1, span.index);
+  return at + 5;
+}
+
+void put_text_record(std::vector<std::uint8_t>& out, std::uint8_t tag, Span span,
+                     const std::string& text) {
+  std::uint8_t* at = put_head(out, tag, span, 4 + text.size());
+  store_u32(at, static_cast<std::uint32_t>(text.size()));
+  text.copy(reinterpret_cast<char*>(at + 4), text.size());
 }
 
 bool is_wire_punct_char(std::uint8_t c) {
@@ -116,25 +135,19 @@ std::vector<std::uint8_t> encode_wire(const TokenStream& stream) {
     const TokenTree& tree = *level.next++;
     switch (tree.kind) {
       case TokenTree::Kind::Ident:
-        out.push_back(tree.raw ? kRawIdent : kIdent);
-        put_u32(out, tree.span.index);
-        put_text(out, tree.text);
+        put_text_record(out, tree.raw ? kRawIdent : kIdent, tree.span, tree.text);
         break;
-      case TokenTree::Kind::Punct:
-        out.push_back(kPunct);
-        put_u32(out, tree.span.index);
-        out.push_back(static_cast<std::uint8_t>(tree.ch));
-        out.push_back(tree.spacing == Spacing::Joint ? 1 : 0);
+      case TokenTree::Kind::Punct: {
+        std::uint8_t* at = put_head(out, kPunct, tree.span, 2);
+        at[0] = static_cast<std::uint8_t>(tree.ch);
+        at[1] = tree.spacing == Spacing::Joint ? 1 : 0;
         break;
+      }
       case TokenTree::Kind::Literal:
-        out.push_back(kLiteral);
-        put_u32(out, tree.span.index);
-        put_text(out, tree.text);
+        put_text_record(out, kLiteral, tree.span, tree.text);
         break;
       case TokenTree::Kind::Group:
-        out.push_back(kGroupOpen);
-        put_u32(out, tree.span.index);
-        out.push_back(static_cast<std::uint8_t>(tree.delimiter));
+        *put_head(out, kGroupOpen, tree.span, 1) = static_cast<std::uint8_t>(tree.delimiter);
         levels.push_back(Level{tree.stream.begin(), tree.stream.end()});
         break;
     }
