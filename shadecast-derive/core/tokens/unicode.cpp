@@ -105,6 +105,8 @@ bool is_whitespace(char32_t ch) {
 }
 
 bool is_unicode_escaped(char32_t ch) {
+  // Printable ASCII is never escaped; most text is made of it.
+  if (ch >= 0x20 && ch < 0x7F) return false;
   return in_table(kUnicodeEscaped, sizeof kUnicodeEscaped / sizeof *kUnicodeEscaped, ch);
 }
 
