@@ -31,8 +31,7 @@ bool is_compile_error(const TokenStream& out) {
          out[3].is_punct(':') && out[3].spacing == Spacing::Joint && out[4].is_punct(':') &&
          out[4].spacing == Spacing::Alone && out[5].is_ident("compile_error") &&
          out[6].is_punct('!') && out[7].is_group(Delimiter::Brace) && out[7].stream.size() == 1 &&
-         out[7].stream[0].is_literal() &&
-         out[7].stream[0].literal_kind == tokens::LiteralKind::Str;
+         out[7].stream[0].is_literal() && out[7].stream[0].literal_kind == tokens::LiteralKind::Str;
 }
 
 void check_impl(const TokenStream& out) {

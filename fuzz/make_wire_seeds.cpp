@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     std::string name = argv[i];
     name = name.substr(name.find_last_of('/') + 1);
     std::ofstream out(out_dir + "/" + name + ".wire", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(wire.data()), static_cast<std::streamsize>(wire.size()));
+    out.write(reinterpret_cast<const char*>(wire.data()),
+              static_cast<std::streamsize>(wire.size()));
     ++written;
   }
   std::printf("%d wire seeds written to %s\n", written, out_dir.c_str());

@@ -78,7 +78,7 @@ inline std::string compiler_refuses(const tokens::TokenStream& stream, bool comp
         if (std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(t.ch) == std::string_view::npos) {
           refuse(std::string("punctuation character the compiler refuses: ") + t.ch);
         } else if (t.ch == '\'' && !(t.spacing == tokens::Spacing::Joint && i + 1 < s.size() &&
-                                      s[i + 1].is_ident())) {
+                                     s[i + 1].is_ident())) {
           refuse("apostrophe that does not start a lifetime");
         }
         break;

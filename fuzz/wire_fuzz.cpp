@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (compiler_could_send) fuzz::check_compiler_accepts(out.tokens, true);
     fuzz::for_each_tree(out.tokens, [&](const tokens::TokenStream& s, std::size_t i) {
       std::uint32_t span = s[i].span.location_index();
-      fuzz::check(std::binary_search(input_spans.begin(), input_spans.end(), span), "an output span that the input does not have", std::to_string(span));
+      fuzz::check(std::binary_search(input_spans.begin(), input_spans.end(), span),
+                  "an output span that the input does not have", std::to_string(span));
     });
   }
   shadecast_free(buffer);

@@ -53,10 +53,10 @@ std::int32_t expand(const std::uint8_t* input, std::size_t len, ShadecastBuffer*
   if (decoded.too_deep) {
     // The compiler accepts deeper nesting than the core reads: the user's item, not the core,
     // is at the limit, so it is told so at the derive.
-    derive::Error error = derive::Error::at(
-        tokens::Span::call_site(), "derive(ShadeCast) cannot read this item: its delimiters nest "
-                                   "deeper than " + std::to_string(tokens::kMaxWireDepth) +
-                                   " levels");
+    std::string message =
+        "derive(ShadeCast) cannot read this item: its delimiters nest deeper than " +
+        std::to_string(tokens::kMaxWireDepth) + " levels";
+    derive::Error error = derive::Error::at(tokens::Span::call_site(), std::move(message));
     *out = hand_out(tokens::encode_wire(error.to_compile_error()));
     return kStatusTokens;
   }

@@ -104,7 +104,9 @@ pub fn run_cases(tmp: &Path, name: &str, cases: &[Case]) {
             },
             Expect::CompilerRefuses(message) => {
                 if errors.iter().any(|e| e.text.contains(message))
-                    && !errors.iter().any(|e| e.text.contains("proc-macro derive panicked"))
+                    && !errors
+                        .iter()
+                        .any(|e| e.text.contains("proc-macro derive panicked"))
                 {
                     None
                 } else {
@@ -124,7 +126,12 @@ pub fn run_cases(tmp: &Path, name: &str, cases: &[Case]) {
         if let Some(problem) = problem {
             let _ = writeln!(report, "\ncase `{}`: {problem}; got:", case.name);
             for error in &errors {
-                let _ = writeln!(report, "  line {}: {}", error.line, shorten(first_line(&error.text)));
+                let _ = writeln!(
+                    report,
+                    "  line {}: {}",
+                    error.line,
+                    shorten(first_line(&error.text))
+                );
             }
         }
     }
@@ -162,11 +169,7 @@ fn write_scratch_crate(scratch: &Path, name: &str, cases: &[Case]) {
 fn cargo_build(scratch: &Path, target: &Path) -> (bool, String) {
     let cargo = std::env::var_os("CARGO").unwrap_or_else(|| "cargo".into());
     let mut child = Command::new(cargo)
-        .args([
-            "build",
-            "--examples",
-            "--keep-going",
-        ])
+        .args(["build", "--examples", "--keep-going"])
         .current_dir(scratch)
         .env("CARGO_TARGET_DIR", target)
         .env_remove("RUSTFLAGS")
@@ -220,7 +223,9 @@ fn errors_of(stderr: &str, case: &str) -> Vec<Diagnostic> {
     let mut flush = |block: &mut Vec<&str>| {
         if let Some(first) = block.first() {
             if first.starts_with("error") {
-                let location = block.iter().find_map(|l| l.trim_start().strip_prefix("--> "));
+                let location = block
+                    .iter()
+                    .find_map(|l| l.trim_start().strip_prefix("--> "));
                 if let Some(at) = location.and_then(|l| l.strip_prefix(&file)) {
                     if let Some(line) = at.split(':').next().and_then(|n| n.parse().ok()) {
                         errors.push(Diagnostic {

@@ -6,11 +6,16 @@
 use shadecast_stress::{run_cases, Case, Expect};
 
 /// Lines 1 to 4 of every case; the case's own item starts on line 5.
-const PRELUDE: &str = "use shadecast::ShadeCast;\n#[derive(Debug, PartialEq, Copy)]\npub struct Mark(pub u8);\n\
+const PRELUDE: &str =
+    "use shadecast::ShadeCast;\n#[derive(Debug, PartialEq, Copy)]\npub struct Mark(pub u8);\n\
 impl Clone for Mark { fn clone(&self) -> Self { Mark(self.0 + 100) } }\n";
 
 fn case(name: &str, item: &str, main: &str, expect: Expect) -> Case {
-    Case::new(name, format!("{PRELUDE}{item}\nfn main() {{ {main} }}\n"), expect)
+    Case::new(
+        name,
+        format!("{PRELUDE}{item}\nfn main() {{ {main} }}\n"),
+        expect,
+    )
 }
 
 const MAY_BORROW_MESSAGE: &str =
@@ -32,7 +37,8 @@ fn field_attribute(name: &str, attribute: &str, cloned: bool) -> Case {
 
 /// `main` for `W<A>(A)` when `A` is borrowing: `W<Cow<'static, str>>` converts into a
 /// `W<Cow<'_, str>>` that borrows.
-const BORROWS: &str = "let owned: W<std::borrow::Cow<'static, str>> = W(String::from(\"y\").into()); \
+const BORROWS: &str =
+    "let owned: W<std::borrow::Cow<'static, str>> = W(String::from(\"y\").into()); \
      let view: W<std::borrow::Cow<'_, str>> = ShadeCast::shade_cast(&owned); \
      assert!(matches!(view.0, std::borrow::Cow::Borrowed(\"y\")));";
 /// `main` for `W<A>(A)` when `A` is not: the value is copied whole, which compiles only for the

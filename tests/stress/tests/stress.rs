@@ -13,7 +13,14 @@ use shadecast_stress::{run_cases, Case, Expect};
 
 /// A struct deriving the trait (after the derives `before`, such as "Clone, Copy, ") with one
 /// field of type `ty` on line 4, and `main` on line 6.
-fn one_field(name: &str, before: &str, lifetime: bool, ty: &str, main: &str, expect: Expect) -> Case {
+fn one_field(
+    name: &str,
+    before: &str,
+    lifetime: bool,
+    ty: &str,
+    main: &str,
+    expect: Expect,
+) -> Case {
     let generics = if lifetime { "<'a>" } else { "" };
     Case::new(
         name,
@@ -116,7 +123,14 @@ fn cases() -> Vec<Case> {
         ),
         Expect::Runs,
     ));
-    cases.push(one_field("bound_reference_1024", "", false, &refs(1024), "", TOO_DEEP));
+    cases.push(one_field(
+        "bound_reference_1024",
+        "",
+        false,
+        &refs(1024),
+        "",
+        TOO_DEEP,
+    ));
 
     // Within the compiler's recursion limit a nested field converts; past it, the compiler
     // refuses the trait resolution, long before our bound.
@@ -204,5 +218,9 @@ fn cases() -> Vec<Case> {
 
 #[test]
 fn stress_through_the_compiler() {
-    run_cases(std::path::Path::new(env!("CARGO_TARGET_TMPDIR")), "stress", &cases());
+    run_cases(
+        std::path::Path::new(env!("CARGO_TARGET_TMPDIR")),
+        "stress",
+        &cases(),
+    );
 }

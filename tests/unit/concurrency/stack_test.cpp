@@ -77,25 +77,37 @@ bool expands(const std::string& output) { return output.substr(0, 6) == "impl <"
 // arguments), the other forms one, and the item and field around them a few.
 const Form kForms[] = {
     {"reference", [](int d) { return "struct S<'a> { f: " + repeat("&'a ", d) + "u8 }"; }, 1023},
-    {"option", [](int d) {
+    {"option",
+     [](int d) {
        return "struct S<'a> { f: " + repeat("Option<", d) + "&'a u8" + repeat(">", d) + " }";
-     }, 511},
-    {"tuple", [](int d) {
+     },
+     511},
+    {"tuple",
+     [](int d) {
        return "struct S<'a> { f: " + repeat("(", d) + "&'a u8" + repeat(",)", d) + " }";
-     }, 1022},
-    {"paren_expression", [](int d) {
+     },
+     1022},
+    {"paren_expression",
+     [](int d) {
        return "struct S<'a> { f: [&'a u8; " + repeat("(", d) + "1" + repeat(")", d) + "] }";
-     }, 0},
-    {"block_expression", [](int d) {
+     },
+     0},
+    {"block_expression",
+     [](int d) {
        return "struct S<'a> { f: [&'a u8; " + repeat("{", d) + "1" + repeat("}", d) + "] }";
-     }, 0},
-    {"pattern", [](int d) {
+     },
+     0},
+    {"pattern",
+     [](int d) {
        return "struct S<'a> { f: [&'a u8; { match 0 { " + repeat("(", d) + "_" + repeat(")", d) +
               " => 1 } }] }";
-     }, 0},
-    {"bound", [](int d) {
+     },
+     0},
+    {"bound",
+     [](int d) {
        return "struct S<'a, T: " + repeat("(", d) + "Clone" + repeat(")", d) + "> { f: &'a T }";
-     }, 0},
+     },
+     0},
 };
 
 TEST(Stack, DeepestInputsExpandAndOneMoreIsRefusedOnASmallStack) {
