@@ -207,7 +207,8 @@ def ratio(a, b):
 def cold(args):
     work = args.work / "cold"
     if not REGISTRY.is_dir():
-        fail(f"{REGISTRY} is missing: install librust-synstructure-dev (apt-get)")
+        fail(f"{REGISTRY} is missing: install the Debian package of the crate that "
+             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml'} depends on")
     roots = {derive: make_workspace(work / derive, derive, COLD_USER_SOURCE) for derive in DERIVES}
     env = environment()
     jobs = [int(j) for j in args.jobs.split(",")]
@@ -256,7 +257,8 @@ EXPAND_TIME = re.compile(r"time:\s+([0-9.]+);.*\sexpand_crate\s*$", re.MULTILINE
 def expand(args):
     work = args.work / "expand"
     if not REGISTRY.is_dir():
-        fail(f"{REGISTRY} is missing: install librust-synstructure-dev (apt-get)")
+        fail(f"{REGISTRY} is missing: install the Debian package of the crate that "
+             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml'} depends on")
 
     def source(attr, types=args.types):
         head = "#![allow(dead_code)]\nuse std::borrow::Cow;\n"

@@ -8,10 +8,10 @@
 //   type of the compiler-level expansion benchmark through the C entry.
 // - Scaling: structs of 10 to 10,000 fields, enums of 10 to 5,000 variants, a field type nested
 //   1 to 1,000 deep in tuples and 1 to 500 deep in generic arguments (each such level counts
-//   twice towards the parser's nesting bound), each through the C entry. `per_item` is the time per field, variant or
-//   level, `peak_kB` the growth of the peak resident memory of one derive (measured in a forked
-//   child, so the figure is one derive's alone), `B_per_item` that memory per item; the BigO
-//   and RMS rows are Google Benchmark's fit of the times to N (a small RMS: linear).
+//   twice towards the parser's nesting bound), each through the C entry. `per_item` is the time per
+//   field, variant or level, `peak_kB` the growth of the peak resident memory of one derive
+//   (measured in a forked child, so the figure is one derive's alone), `B_per_item` that memory per
+//   item; the BigO and RMS rows are Google Benchmark's fit of the times to N (a small RMS: linear).
 // - Throughput: the lexer over the real-world corpus (MB/s of source text), and the derive-input
 //   parser over every struct, enum and union in it (found by the item finder of tools/items)
 //   that parses (MB/s of the items' canonical
@@ -67,8 +67,8 @@ constexpr std::string_view kExpansionRow = R"(pub struct Row0<'a, T, U> {
 
 // Field types that the scaling inputs cycle through: borrowed, copied, converted, nested.
 constexpr std::string_view kFieldTypes[] = {
-    "&'a str",     "u64",        "Cow<'a, str>", "Option<&'a [u8]>", "T",
-    "Vec<&'a str>", "(u8, &'a str)", "[u16; 4]",  "bool",             "Box<T>",
+    "&'a str",       "u64",      "Cow<'a, str>", "Option<&'a [u8]>", "T", "Vec<&'a str>",
+    "(u8, &'a str)", "[u16; 4]", "bool",         "Box<T>",
 };
 
 TokenStream lex_or_die(std::string_view source) {
@@ -96,9 +96,15 @@ std::string enum_with_variants(std::int64_t n) {
   for (std::int64_t i = 0; i < n; ++i) {
     std::string name = "V" + std::to_string(i);
     switch (i % 3) {
-      case 0: s += "    " + name + " { name: &'a str, value: T },\n"; break;
-      case 1: s += "    " + name + "(u32, Cow<'a, str>),\n"; break;
-      default: s += "    " + name + ",\n"; break;
+      case 0:
+        s += "    " + name + " { name: &'a str, value: T },\n";
+        break;
+      case 1:
+        s += "    " + name + "(u32, Cow<'a, str>),\n";
+        break;
+      default:
+        s += "    " + name + ",\n";
+        break;
     }
   }
   return s + "}\n";
@@ -206,7 +212,8 @@ void scaling(benchmark::State& state, std::string (*make)(std::int64_t)) {
   TokenStream input = lex_or_die(make(n));
   shadecast::derive::Expansion expansion = shadecast::derive::sc_derive(input);
   if (expansion.abort_message ||
-      shadecast::tokens::to_canonical_text(expansion.tokens).find("compile_error") != std::string::npos) {
+      shadecast::tokens::to_canonical_text(expansion.tokens).find("compile_error") !=
+          std::string::npos) {
     state.SkipWithError("the input does not expand into an impl");
     return;
   }
@@ -214,10 +221,12 @@ void scaling(benchmark::State& state, std::string (*make)(std::int64_t)) {
   std::int64_t peak = peak_growth_kb(wire);
   for (auto _ : state) derive_once(wire);
   state.SetComplexityN(n);
-  state.counters["per_item"] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_item"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
   state.counters["peak_kB"] = static_cast<double>(peak);
-  state.counters["B_per_item"] = peak < 0 ? -1.0 : static_cast<double>(peak) * 1024.0 / static_cast<double>(n);
+  state.counters["B_per_item"] =
+      peak < 0 ? -1.0 : static_cast<double>(peak) * 1024.0 / static_cast<double>(n);
 }
 
 void BM_Fields(benchmark::State& state) { scaling(state, struct_with_fields); }
@@ -246,14 +255,16 @@ Corpus load_corpus() {
   const char* root = std::getenv("SHADECAST_BENCH_CORPUS");
   const char* limit_mb = std::getenv("SHADECAST_BENCH_CORPUS_MB");
   fs::path path = root != nullptr ? root : "/usr/share/cargo/registry";
-  std::size_t limit = static_cast<std::size_t>(limit_mb != nullptr ? std::atoll(limit_mb) : 16) << 20;
+  std::size_t limit = static_cast<std::size_t>(limit_mb != nullptr ? std::atoll(limit_mb) : 16)
+                      << 20;
   std::error_code error;
   if (!fs::is_directory(path, error)) {
     corpus.error = "no corpus at " + path.string() + " (set SHADECAST_BENCH_CORPUS)";
     return corpus;
   }
   std::vector<fs::path> paths;
-  for (fs::recursive_directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+  for (fs::recursive_directory_iterator it(path, error), end; !error && it != end;
+       it.increment(error)) {
     if (it->is_regular_file(error) && it->path().extension() == ".rs") paths.push_back(it->path());
   }
   std::sort(paths.begin(), paths.end());
@@ -288,7 +299,8 @@ void BM_LexCorpus(benchmark::State& state) {
       benchmark::DoNotOptimize(lexed.tokens.begin());
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(c.bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(c.bytes));
   state.counters["files"] = static_cast<double>(c.files.size());
 }
 BENCHMARK(BM_LexCorpus)->Unit(benchmark::kMillisecond);
@@ -316,7 +328,8 @@ void BM_ParseCorpusItems(benchmark::State& state) {
       benchmark::DoNotOptimize(&parsed);
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
   state.counters["items"] = static_cast<double>(items.size());
 }
 BENCHMARK(BM_ParseCorpusItems)->Unit(benchmark::kMillisecond);

@@ -874,8 +874,8 @@ bool is_keyword(std::string_view text) {
   static constexpr std::string_view kKeywords5[] = {"async", "await", "break", "const", "crate",
                                                     "false", "final", "macro", "match", "super",
                                                     "trait", "where", "while", "yield"};
-  static constexpr std::string_view kKeywords6[] = {"become", "extern", "return",
-                                                    "static", "struct", "typeof", "unsafe"};
+  static constexpr std::string_view kKeywords6[] = {"become", "extern", "return", "static",
+                                                    "struct", "typeof", "unsafe"};
   static constexpr std::string_view kKeywords7[] = {"unsized", "virtual"};
   static constexpr std::string_view kKeywords8[] = {"abstract", "continue", "override"};
   struct Keywords {

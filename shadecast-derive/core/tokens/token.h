@@ -165,7 +165,9 @@ inline TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   return *this;
 }
 inline bool TokenStream::empty() const { return shared_ == nullptr || shared_->trees.empty(); }
-inline std::size_t TokenStream::size() const { return shared_ != nullptr ? shared_->trees.size() : 0; }
+inline std::size_t TokenStream::size() const {
+  return shared_ != nullptr ? shared_->trees.size() : 0;
+}
 inline const TokenTree& TokenStream::operator[](std::size_t i) const { return shared_->trees[i]; }
 inline const TokenTree& TokenStream::back() const { return shared_->trees.back(); }
 
