@@ -74,7 +74,7 @@ bool Parser::peek_group(Delimiter delimiter, std::size_t ahead) const {
 
 bool Parser::peek_plain_ident(std::size_t ahead) const {
   const TokenTree* t = peek(ahead);
-  return t && t->is_ident() && (t->raw || !tokens::is_keyword(t->text));
+  return t && t->is_ident() && (t->raw || (!tokens::is_keyword(t->text) && t->text != "_"));
 }
 
 void Parser::bump(Node& parent) {
@@ -154,6 +154,7 @@ std::string Parser::describe_next() const {
   if (!t) return frames_.size() > 1 ? "end of group" : "end of input";
   switch (t->kind) {
     case TokenTree::Kind::Ident:
+      if (!t->raw && t->text == "_") return "`_`";
       return tokens::is_keyword(t->text) && !t->raw ? "keyword `" + t->text + "`"
                                                     : "identifier `" + t->text + "`";
     case TokenTree::Kind::Punct:

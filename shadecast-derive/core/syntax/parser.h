@@ -39,7 +39,8 @@ class Parser {
   // A joint "'" followed by an identifier.
   bool peek_lifetime(std::size_t ahead = 0) const;
   bool peek_group(tokens::Delimiter delimiter, std::size_t ahead = 0) const;
-  // An identifier that is not a keyword (raw identifiers always are identifiers).
+  // An identifier that is not a keyword nor `_`, which lexes as an identifier but names nothing
+  // (raw identifiers always are identifiers).
   bool peek_plain_ident(std::size_t ahead = 0) const;
 
   // ---- Taking tokens into the tree ----
@@ -50,7 +51,7 @@ class Parser {
   bool expect_punct(char c, Node& parent);
   bool expect_op(std::string_view op, Node& parent);
   bool expect_keyword(std::string_view word, Node& parent);
-  // An identifier that is not a keyword.
+  // An identifier that is not a keyword nor `_`.
   bool expect_plain_ident(Node& parent);
 
   // ---- Groups ----

@@ -250,6 +250,14 @@ fn cases() -> Vec<Case> {
                 message: "derive(ShadeCast) cannot have multiple lifetime parameters",
             },
         ),
+        // The compiler refuses `_` as a name and still hands the item over; the derive refuses
+        // it too, in the same words, instead of emitting patterns that do not parse.
+        case(
+            "underscore_names",
+            "#[derive(ShadeCast)]\nstruct S { _: u8 }\n#[derive(ShadeCast)]\nstruct _;",
+            "",
+            Expect::CompilerRefuses("expected identifier, found `_`"),
+        ),
         case(
             "not_an_item",
             "#[derive(ShadeCast)]\nstruct Half<'a> { a: &'a str, b: ~ }",
