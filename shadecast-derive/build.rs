@@ -28,7 +28,10 @@ const OPT_LEVEL: &str = "-Og";
 /// wall time of the core's build for nearly no extra CPU time. Chosen by measurement: the layers
 /// that read Rust (tokens, syntax) against those that write it. A layer not listed joins the
 /// last unit.
-const UNITS: &[&[&str]] = &[&["tokens", "syntax"], &["quote", "structure", "derive", "bridge"]];
+const UNITS: &[&[&str]] = &[
+    &["tokens", "syntax"],
+    &["quote", "structure", "derive", "bridge"],
+];
 
 const LIBRARY: &str = "shadecast_core";
 

@@ -207,16 +207,22 @@ fn push_text(out: &mut Vec<u8>, text: &str) {
     out.extend_from_slice(text.as_bytes());
 }
 
-/// Builds the token stream that the core's output records describe.
+/// Builds the token stream that the core's output records describe. Each record is checked as
+/// it is read, before its token is made; a malformed record stops the derive with a panic.
 fn rebuild(bytes: &[u8], table: &InputTable) -> TokenStream {
     let spans = &table.spans[..];
-    let records = read_records(bytes, spans.len()).unwrap_or_else(|error| {
-        panic!("the ShadeCast derive's core returned malformed tokens: {error}")
-    });
+    let mut records = Records::new(bytes, spans.len());
     // The trees of the groups being filled, innermost last, and of the top level.
     let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
     let mut current: Vec<TokenTree> = Vec::new();
-    for record in records {
+    loop {
+        let record = match records.next_record() {
+            Ok(Some(record)) => record,
+            Ok(None) => break,
+            Err(error) => {
+                panic!("the ShadeCast derive's core returned malformed tokens: {error}")
+            }
+        };
         let tree = match record {
             Record::Ident { span, name, raw } => {
                 let ident = if raw {
@@ -258,7 +264,7 @@ fn rebuild(bytes: &[u8], table: &InputTable) -> TokenStream {
                 continue;
             }
             Record::Close => {
-                // `read_records` checked that every close has its open.
+                // `Records` checked that this close has its open.
                 let (delimiter, span, outer) = open.pop().expect("balanced groups");
                 let mut group = Group::new(
                     delimiter,
@@ -334,21 +340,73 @@ enum Record<'a> {
     Close,
 }
 
-/// The characters that a punctuation token can hold.
-const PUNCT_CHARS: &str = "=<>!~+-*/%^&|@.,;:#$?'";
+/// Whether a punctuation token can hold this character: `=<>!~+-*/%^&|@.,;:#$?'`.
+fn is_punct_char(byte: u8) -> bool {
+    matches!(
+        byte,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
+}
 
-/// Reads and checks all records of `bytes` before any token is made: every record complete, tags,
-/// characters, spacings and delimiters known, texts UTF-8, span indices below `span_count`,
-/// groups balanced.
+/// Reads all records of `bytes` and checks them: every record complete, tags, characters,
+/// spacings and delimiters known, texts UTF-8, span indices below `span_count`, groups balanced.
+#[cfg(test)]
 fn read_records(bytes: &[u8], span_count: usize) -> Result<Vec<Record<'_>>, String> {
-    let mut reader = Reader {
-        bytes,
-        at: 0,
-        span_count,
-    };
-    let mut records = Vec::new();
-    let mut depth = 0usize;
-    while reader.at < bytes.len() {
+    let mut records = Records::new(bytes, span_count);
+    let mut all = Vec::new();
+    while let Some(record) = records.next_record()? {
+        all.push(record);
+    }
+    Ok(all)
+}
+
+/// The records of an output buffer, read one at a time and each checked as it is read (see
+/// `read_records`); the end of the buffer is checked for groups left open.
+struct Records<'a> {
+    reader: Reader<'a>,
+    depth: usize,
+}
+
+impl<'a> Records<'a> {
+    fn new(bytes: &'a [u8], span_count: usize) -> Records<'a> {
+        Records {
+            reader: Reader {
+                bytes,
+                at: 0,
+                span_count,
+            },
+            depth: 0,
+        }
+    }
+
+    fn next_record(&mut self) -> Result<Option<Record<'a>>, String> {
+        let reader = &mut self.reader;
+        if reader.at == reader.bytes.len() {
+            if self.depth != 0 {
+                return Err(format!("groups left open at the end: {}", self.depth));
+            }
+            return Ok(None);
+        }
         let start = reader.at;
         let record = match reader.byte()? {
             tag @ (TAG_IDENT | TAG_RAW_IDENT) => Record::Ident {
@@ -358,8 +416,9 @@ fn read_records(bytes: &[u8], span_count: usize) -> Result<Vec<Record<'_>>, Stri
             },
             TAG_PUNCT => {
                 let span = reader.span()?;
-                let ch = char::from(reader.byte()?);
-                if !PUNCT_CHARS.contains(ch) {
+                let byte = reader.byte()?;
+                let ch = char::from(byte);
+                if !is_punct_char(byte) {
                     return Err(format!("punctuation {ch:?} at byte {start}"));
                 }
                 let joint = match reader.byte()? {
@@ -382,24 +441,20 @@ fn read_records(bytes: &[u8], span_count: usize) -> Result<Vec<Record<'_>>, Stri
                     3 => Delimiter::None,
                     other => return Err(format!("delimiter {other} at byte {start}")),
                 };
-                depth += 1;
+                self.depth += 1;
                 Record::Open { span, delimiter }
             }
             TAG_CLOSE => {
-                if depth == 0 {
+                if self.depth == 0 {
                     return Err(format!("a group close without its open at byte {start}"));
                 }
-                depth -= 1;
+                self.depth -= 1;
                 Record::Close
             }
             tag => return Err(format!("unknown record tag {tag} at byte {start}")),
         };
-        records.push(record);
+        Ok(Some(record))
     }
-    if depth != 0 {
-        return Err(format!("groups left open at the end: {depth}"));
-    }
-    Ok(records)
 }
 
 struct Reader<'a> {
@@ -409,22 +464,40 @@ struct Reader<'a> {
 }
 
 impl<'a> Reader<'a> {
+    // The readers index the bytes directly rather than through slices and `from_le_bytes`: the
+    // bridge runs in the user's dev profile, unoptimised, once for every output token.
+    fn cut_short(&self) -> String {
+        format!("a record cut short at byte {}", self.bytes.len())
+    }
+
     fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
-        let rest = &self.bytes[self.at..];
-        if rest.len() < n {
-            return Err(format!("a record cut short at byte {}", self.bytes.len()));
+        if self.bytes.len() - self.at < n {
+            return Err(self.cut_short());
         }
+        let start = self.at;
         self.at += n;
-        Ok(&rest[..n])
+        Ok(&self.bytes[start..self.at])
     }
 
     fn byte(&mut self) -> Result<u8, String> {
-        Ok(self.take(1)?[0])
+        if self.at == self.bytes.len() {
+            return Err(self.cut_short());
+        }
+        let byte = self.bytes[self.at];
+        self.at += 1;
+        Ok(byte)
     }
 
     fn u32(&mut self) -> Result<u32, String> {
-        let bytes = self.take(4)?;
-        Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]))
+        if self.bytes.len() - self.at < 4 {
+            return Err(self.cut_short());
+        }
+        let (b, at) = (self.bytes, self.at);
+        self.at += 4;
+        Ok(u32::from(b[at])
+            | u32::from(b[at + 1]) << 8
+            | u32::from(b[at + 2]) << 16
+            | u32::from(b[at + 3]) << 24)
     }
 
     fn span(&mut self) -> Result<SpanRef, String> {
