@@ -78,6 +78,7 @@ for target in "${targets[@]}"; do
     [[ -n $n ]] || n=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
     execs=$((execs + ${n:-0}))
   done
+  mkdir -p "$build/findings/$target"
   findings=$(find "$build/findings/$target" -type f \( -name 'crash-*' -o -name 'leak-*' -o \
     -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   ((findings == 0)) || any=1
