@@ -47,7 +47,8 @@ void TokenStream::release() noexcept {
   }
 }
 
-void TokenStream::push_back(TokenTree tree) { mutable_trees().push_back(std::move(tree)); }
+void TokenStream::push_back(const TokenTree& tree) { mutable_trees().push_back(tree); }
+void TokenStream::push_back(TokenTree&& tree) { mutable_trees().push_back(std::move(tree)); }
 
 void TokenStream::append(const TokenStream& other) {
   if (other.empty()) return;

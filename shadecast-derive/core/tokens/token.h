@@ -84,7 +84,8 @@ class TokenStream {
   const TokenTree* end() const;
   const TokenTree& back() const;
 
-  void push_back(TokenTree tree);
+  void push_back(const TokenTree& tree);
+  void push_back(TokenTree&& tree);
   void append(const TokenStream& other);
   void reserve(std::size_t n);
   // Mutable access to the last tree, e.g. to fix the spacing of a punctuation already appended.

@@ -23,7 +23,10 @@ std::uint8_t* extend(std::vector<std::uint8_t>& out, std::size_t n) {
 }
 
 void store_u32(std::uint8_t* at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  at[0] = static_cast<std::uint8_t>(v);
+  at[1] = static_cast<std::uint8_t>(v >> 8);
+  at[2] = static_cast<std::uint8_t>(v >> 16);
+  at[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
 // A tag and a span, and `extra` bytes after them for the caller to fill.
