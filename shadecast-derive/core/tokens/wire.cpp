@@ -176,7 +176,7 @@ WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
   while (!in.done()) {
     std::size_t at = in.offset();
     TokenStream& out = open.empty() ? root : open.back().stream;
-    std::uint8_t tag;
+    std::uint8_t tag = 0;
     std::uint32_t span = 0;
     in.u8(tag);
     if (tag != kGroupClose && tag <= kGroupOpen && !in.u32(span)) {
