@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets under fuzz/corpus/.
+"""Writes the seed corpora of the fuzz targets into a folder (fuzz/run.sh passes one under its
+build directory), so that no copy of other projects' sources is kept in this repository.
 
 - source (the lexer's and the parser's seeds): every string literal of the unit tests (tests/unit/**/*.cpp), which hold the
   golden tables' Rust sources, and the real-world items below;
@@ -8,7 +9,7 @@
   a few from each crate.
 
 The wire target's seeds are made from the items when fuzz/run.sh runs (make_wire_seeds).
-Run from anywhere: python3 fuzz/make_seeds.py [--items-per-crate N]
+Run from anywhere: python3 fuzz/make_seeds.py OUT_DIR [--items-per-crate N]
 """
 import hashlib
 import os
@@ -175,9 +176,13 @@ def write(folder, seeds):
 
 
 def main():
+    args = sys.argv[1:]
+    if not args or args[0].startswith("-"):
+        sys.exit("usage: make_seeds.py OUT_DIR [--items-per-crate N]")
+    corpus = args[0]
     per_crate = 3
-    if len(sys.argv) == 3 and sys.argv[1] == "--items-per-crate":
-        per_crate = int(sys.argv[2])
+    if len(args) == 3 and args[1] == "--items-per-crate":
+        per_crate = int(args[2])
     literals = []
     for folder, _, files in sorted(os.walk(os.path.join(ROOT, "tests", "unit"))):
         for name in sorted(files):
@@ -186,13 +191,12 @@ def main():
                 literals.extend(s for s in cpp_string_literals(text) if len(s) > 1)
     items = registry_items(per_crate)
     is_item = re.compile(r"\b(struct|enum|union)\b")
-    corpus = os.path.join(ROOT, "fuzz", "corpus")
     counts = {
         "source": write(os.path.join(corpus, "source"), literals + items),
         "items": write(os.path.join(corpus, "items"), [s for s in literals if is_item.search(s)] + items),
     }
     for target, count in counts.items():
-        print(f"fuzz/corpus/{target}: {count} seeds")
+        print(f"{os.path.join(corpus, target)}: {count} seeds")
 
 
 if __name__ == "__main__":

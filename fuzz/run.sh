@@ -7,7 +7,7 @@
 # SECONDS_PER_TARGET defaults to 180; the targets (lexer, parser, derive, wire; all by
 # default) run side by side, each with $SHADECAST_FUZZ_WORKERS processes (default 1) that share
 # its corpus, on inputs of at most $SHADECAST_FUZZ_MAX_LEN bytes (default 4096). The build goes to $SHADECAST_FUZZ_BUILD (default build-fuzz); each target's grown
-# corpus stays in <build>/corpus/<target> between runs (seeded from fuzz/corpus/), its findings
+# corpus stays in <build>/corpus/<target> between runs (seeded from $build/seeds, which fuzz/make_seeds.py writes), its findings
 # go to <build>/findings/<target>/, its logs to <build>/logs/<target>.<worker>.log. Exits non-zero when
 # any target has a finding. Installs clang and its sanitizer runtime with apt-get when missing.
 set -euo pipefail
@@ -38,10 +38,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
   -DSHADECAST_FUZZ=ON >/dev/null
 cmake --build "$build" --target "${targets[@]/%/_fuzz}" make_wire_seeds >/dev/null
 
+# The seeds are made once per build directory from the unit tests' golden tables and the
+# real-world corpus (fuzz/make_seeds.py).
+[[ -d $build/seeds ]] || python3 fuzz/make_seeds.py "$build/seeds" >/dev/null
 seeds_of() {
   case $1 in
-    lexer | parser) echo fuzz/corpus/source ;;
-    derive | wire) echo fuzz/corpus/items ;;
+    lexer | parser) echo "$build/seeds/source" ;;
+    derive | wire) echo "$build/seeds/items" ;;
   esac
 }
 
