@@ -14,7 +14,7 @@ using tokens::TokenTree;
 namespace {
 
 std::string written_name(const TokenTree& ident) {
-  return ident.raw ? "r#" + ident.text : ident.text;
+  return ident.raw ? "r#" + ident.text : ident.text.str();
 }
 
 // Whether the keyword at `k` starts a struct, enum or union, and which.

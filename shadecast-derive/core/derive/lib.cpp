@@ -298,7 +298,7 @@ class RenameGenerics : public syntax::Fold {
   }
 
  private:
-  const std::string& lifetime_name() const {
+  const tokens::TokenText& lifetime_name() const {
     // The type's LifetimeParam: Attribute*, Lifetime, ...
     return syntax::lifetime_ident(*type_lifetime_->child(NodeKind::Lifetime)).text;
   }
@@ -442,7 +442,9 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
        Splice::nodes("predicates", predicates), Splice::tokens("arms", arms)});
 }
 
-std::string debug_string(std::string_view message) { return tokens::string_literal(message).text; }
+std::string debug_string(std::string_view message) {
+  return tokens::string_literal(message).text.str();
+}
 
 }  // namespace
 

@@ -30,7 +30,7 @@ ItemEnd item_keyword_end(const Parser& p, std::size_t i, bool after_extern) {
   if (!t) return ItemEnd::kNone;
   if (after_extern && t->is_group(Delimiter::Brace)) return ItemEnd::kBodyOrSemi;  // extern "C" {}
   if (!t->is_ident() || t->raw) return ItemEnd::kNone;
-  const std::string& w = t->text;
+  std::string_view w = t->text;
   if (w == "fn" || w == "struct" || w == "enum" || w == "impl" || w == "trait" || w == "mod") {
     return ItemEnd::kBodyOrSemi;
   }

@@ -836,11 +836,125 @@ void Lexer::push_literal(LiteralKind kind, std::size_t start, std::size_t end) {
   out().push_back(TokenTree::literal(kind, text, span));
 }
 
+// The fast path for text made only of ASCII identifiers, lifetimes, punctuation, delimiters and
+// blanks, such as the templates of generated code: one pass, no positions, no checks beyond
+// telling such text apart. Anything else (a literal, a comment, a prefix, a raw identifier,
+// non-ASCII text, an unmatched or deep delimiter) makes it give up, and the full lexer reads the
+// text instead, so both give the same tokens.
+class PlainLexer {
+ public:
+  PlainLexer(std::string_view text, Span span) : text_(text), span_(span) {}
+
+  bool lex(TokenStream& out) {
+    if (text_.starts_with("#!")) return false;
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case '\v':
+        case '\f':
+          ++pos_;
+          break;
+        case '(':
+        case '[':
+        case '{':
+          if (depth_ == kMaxDepth) return false;
+          closes_[depth_++] = closing_of(c);
+          ++pos_;
+          break;
+        case ')':
+        case ']':
+        case '}': {
+          if (depth_ == 0 || closes_[depth_ - 1] != c) return false;
+          --depth_;
+          TokenStream inner = std::move(streams_[depth_]);
+          streams_[depth_] = TokenStream();
+          current().push_back(TokenTree::group(delimiter_of(c == ')'   ? '('
+                                                            : c == ']' ? '['
+                                                                       : '{'),
+                                               std::move(inner), span_));
+          ++pos_;
+          break;
+        }
+        case '\'':
+          if (!lifetime()) return false;
+          break;
+        case '/':
+          return false;
+        default:
+          if (is_punct_char(c)) {
+            Spacing spacing = is_punct_char(at(pos_ + 1)) ? Spacing::Joint : Spacing::Alone;
+            current().push_back(TokenTree::punct(c, spacing, span_));
+            ++pos_;
+          } else if (is_word_start(c)) {
+            std::string_view word = identifier();
+            if (word.empty()) return false;
+            current().push_back(TokenTree::ident(word, span_));
+          } else {
+            return false;
+          }
+      }
+    }
+    if (depth_ != 0) return false;
+    out = std::move(root_);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxDepth = 16;
+
+  static bool is_word_start(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  }
+  static bool is_word_char(char c) { return is_word_start(c) || (c >= '0' && c <= '9'); }
+
+  char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+  TokenStream& current() { return depth_ == 0 ? root_ : streams_[depth_ - 1]; }
+
+  // An identifier at `pos_`, not followed by what would make it a prefix or a raw identifier;
+  // empty otherwise.
+  std::string_view identifier() {
+    std::size_t end = pos_;
+    while (end < text_.size() && is_word_char(text_[end])) ++end;
+    char next = at(end);
+    if (next == '#' || next == '"' || next == '\'' || static_cast<unsigned char>(next) >= 0x80) {
+      return {};
+    }
+    std::string_view word = text_.substr(pos_, end - pos_);
+    pos_ = end;
+    return word;
+  }
+
+  // `'name`, not closed by a `'` (a char) nor raw.
+  bool lifetime() {
+    if (!is_word_start(at(pos_ + 1))) return false;
+    ++pos_;
+    std::string_view name = identifier();
+    if (name.empty()) return false;
+    current().push_back(TokenTree::punct('\'', Spacing::Joint, span_));
+    current().push_back(TokenTree::ident(name, span_));
+    return true;
+  }
+
+  std::string_view text_;
+  Span span_;
+  std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
+  char closes_[kMaxDepth] = {};
+  TokenStream root_;
+  TokenStream streams_[kMaxDepth];
+};
+
 }  // namespace
 
 Lexed lex(std::string_view source) { return Lexer(source, true, Span{}).lex_source(); }
 
 Lexed lex_with_span(std::string_view source, Span span) {
+  Lexed plain;
+  if (PlainLexer(source, span).lex(plain.tokens)) return plain;
   return Lexer(source, false, span).lex_source();
 }
 

@@ -1,33 +1,136 @@
 #include "tokens/token.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace shadecast::tokens {
 
-const TokenTree* TokenStream::begin() const {
-  return shared_ != nullptr ? shared_->trees.data() : nullptr;
-}
-const TokenTree* TokenStream::end() const {
-  return shared_ != nullptr ? shared_->trees.data() + shared_->trees.size() : nullptr;
+// ---- TokenText ----------------------------------------------------------------------------------
+
+// The count of holders and the length; the bytes follow.
+struct TokenText::Shared {
+  std::size_t holders;
+  std::size_t size;
+};
+
+TokenText::TokenText(std::string_view text) : bytes_{} {
+  if (text.size() <= kInlineSize) {
+    if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
+    bytes_[kTagByte] = static_cast<char>(text.size());
+    return;
+  }
+  void* storage = ::operator new(sizeof(Shared) + text.size());
+  Shared* shared = new (storage) Shared{1, text.size()};
+  std::memcpy(reinterpret_cast<char*>(shared + 1), text.data(), text.size());
+  std::memcpy(bytes_, &shared, sizeof shared);
+  bytes_[kTagByte] = static_cast<char>(kSharedTag);
 }
 
-std::vector<TokenTree>& TokenStream::mutable_trees() {
-  if (shared_ == nullptr) {
-    shared_ = new Shared;
+TokenText::TokenText(const TokenText& other, Copy) noexcept {
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  if (is_shared()) ++shared()->holders;
+}
+
+TokenText::TokenText(TokenText& other, Move) noexcept {
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  other.bytes_[kTagByte] = 0;
+}
+
+// Takes hold of the incoming text before letting go of its own, which may be the same.
+TokenText& TokenText::operator=(const TokenText& other) noexcept {
+  char incoming[sizeof bytes_];
+  std::memcpy(incoming, other.bytes_, sizeof incoming);
+  if (other.is_shared()) ++other.shared()->holders;
+  if (is_shared()) release();
+  std::memcpy(bytes_, incoming, sizeof bytes_);
+  return *this;
+}
+
+TokenText& TokenText::operator=(TokenText&& other) noexcept {
+  if (this == &other) return *this;
+  if (is_shared()) release();
+  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+  other.bytes_[kTagByte] = 0;
+  return *this;
+}
+
+TokenText::Shared* TokenText::shared() const {
+  Shared* shared;
+  std::memcpy(&shared, bytes_, sizeof shared);
+  return shared;
+}
+
+std::string_view TokenText::shared_view() const {
+  const Shared* s = shared();
+  return std::string_view(reinterpret_cast<const char*>(s + 1), s->size);
+}
+
+void TokenText::release() noexcept {
+  Shared* s = shared();
+  bytes_[kTagByte] = 0;
+  if (--s->holders == 0) ::operator delete(s);
+}
+
+std::string operator+(std::string_view a, const TokenText& b) {
+  std::string out;
+  out.reserve(a.size() + b.size());
+  out += a;
+  out += b.view();
+  return out;
+}
+
+std::string operator+(const TokenText& a, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + b.size());
+  out += a.view();
+  out += b;
+  return out;
+}
+
+// ---- TokenStream --------------------------------------------------------------------------------
+
+TokenStream::Shared* TokenStream::allocate(std::size_t capacity) {
+  void* storage = ::operator new(sizeof(Shared) + capacity * sizeof(TokenTree));
+  return new (storage) Shared{1, 0, capacity, nullptr};
+}
+
+TokenStream::Shared* TokenStream::unique(std::size_t extra) {
+  Shared* old = shared_;
+  if (old == nullptr) {
     // Most streams are short; room for a few trees spares their first reallocations.
-    shared_->trees.reserve(4);
-  } else if (shared_->holders > 1) {
-    Shared* copy = new Shared{shared_->trees};
-    --shared_->holders;
-    shared_ = copy;
+    shared_ = allocate(extra > 4 ? extra : 4);
+    return shared_;
   }
-  return shared_->trees;
+  std::size_t needed = old->size + extra;
+  if (old->holders == 1 && needed <= old->capacity) return old;
+  std::size_t capacity = old->capacity;
+  if (capacity < needed) capacity = capacity * 2 > needed ? capacity * 2 : needed;
+  Shared* fresh = allocate(capacity);
+  TokenTree* from = trees_of(old);
+  TokenTree* to = trees_of(fresh);
+  if (old->holders == 1) {
+    // The trees move over; the old storage is freed empty.
+    for (std::size_t i = 0; i < old->size; ++i) {
+      new (to + i) TokenTree(std::move(from[i]));
+      from[i].~TokenTree();
+    }
+    fresh->size = old->size;
+    ::operator delete(old);
+  } else {
+    for (std::size_t i = 0; i < old->size; ++i) new (to + i) TokenTree(from[i]);
+    fresh->size = old->size;
+    --old->holders;
+  }
+  shared_ = fresh;
+  return fresh;
 }
 
 void TokenStream::release() noexcept {
   Shared* shared = shared_;
   shared_ = nullptr;
-  if (shared == nullptr || --shared->holders != 0) return;
+  if (--shared->holders != 0) return;
   // Storage that this stream held alone is taken apart level by level: the streams of its groups
   // let go of their storage first, and what they held alone joins the list of storages to free,
   // so each freeing finds its groups empty. Storage shared with another stream is only let go.
@@ -35,20 +138,32 @@ void TokenStream::release() noexcept {
   while (to_free != nullptr) {
     Shared* current = to_free;
     to_free = current->next_to_free;
-    for (TokenTree& tree : current->trees) {
+    TokenTree* trees = trees_of(current);
+    for (std::size_t i = 0; i < current->size; ++i) {
+      TokenTree& tree = trees[i];
       Shared* inner = tree.stream.shared_;
       tree.stream.shared_ = nullptr;
       if (inner != nullptr && --inner->holders == 0) {
         inner->next_to_free = to_free;
         to_free = inner;
       }
+      tree.~TokenTree();
     }
-    delete current;
+    ::operator delete(current);
   }
 }
 
-void TokenStream::push_back(const TokenTree& tree) { mutable_trees().push_back(tree); }
-void TokenStream::push_back(TokenTree&& tree) { mutable_trees().push_back(std::move(tree)); }
+void TokenStream::push_back(const TokenTree& tree) {
+  Shared* shared = unique(1);
+  new (trees_of(shared) + shared->size) TokenTree(tree);
+  ++shared->size;
+}
+
+void TokenStream::push_back(TokenTree&& tree) {
+  Shared* shared = unique(1);
+  new (trees_of(shared) + shared->size) TokenTree(std::move(tree));
+  ++shared->size;
+}
 
 void TokenStream::append(const TokenStream& other) {
   if (other.empty()) return;
@@ -56,18 +171,37 @@ void TokenStream::append(const TokenStream& other) {
     *this = other;
     return;
   }
-  std::vector<TokenTree>& trees = mutable_trees();
-  trees.insert(trees.end(), other.begin(), other.end());
+  // `other` may be this very stream: its storage stays held while the trees are copied.
+  TokenStream source = other;
+  Shared* shared = unique(source.size());
+  TokenTree* to = trees_of(shared) + shared->size;
+  const TokenTree* from = source.begin();
+  for (std::size_t i = 0; i < source.size(); ++i) new (to + i) TokenTree(from[i]);
+  shared->size += source.size();
 }
 
-void TokenStream::reserve(std::size_t n) { mutable_trees().reserve(n); }
+void TokenStream::reserve(std::size_t n) {
+  if (n > size()) unique(n - size());
+}
 
-TokenTree& TokenStream::back_mut() { return mutable_trees().back(); }
+TokenTree& TokenStream::back_mut() {
+  Shared* shared = unique(0);
+  return trees_of(shared)[shared->size - 1];
+}
 
 TokenTree TokenTree::ident(std::string_view name, Span span, bool raw) {
   TokenTree t;
   t.kind = Kind::Ident;
-  t.text = std::string(name);
+  t.text = TokenText(name);
+  t.span = span;
+  t.raw = raw;
+  return t;
+}
+
+TokenTree TokenTree::ident(const TokenText& name, Span span, bool raw) {
+  TokenTree t;
+  t.kind = Kind::Ident;
+  t.text = name;
   t.span = span;
   t.raw = raw;
   return t;
@@ -86,7 +220,7 @@ TokenTree TokenTree::literal(LiteralKind kind, std::string_view text, Span span)
   TokenTree t;
   t.kind = Kind::Literal;
   t.literal_kind = kind;
-  t.text = std::string(text);
+  t.text = TokenText(text);
   t.span = span;
   return t;
 }

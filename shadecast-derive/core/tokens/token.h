@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace shadecast::tokens {
 
@@ -60,12 +59,71 @@ enum class LiteralKind : std::uint8_t {
   RawCStr,     // cr"a"
 };
 
+// The text of an identifier or a literal, never changed once made. Texts of up to
+// `kInlineSize` bytes (nearly every identifier) live inside the value; longer ones live in
+// storage that the copies share, with a plain count of its holders as token streams keep one.
+class TokenText {
+ public:
+  static constexpr std::size_t kInlineSize = 15;
+
+  TokenText() noexcept : bytes_{} {}
+  explicit TokenText(std::string_view text);
+  TokenText(const TokenText& other) noexcept : TokenText(other, Copy{}) {}
+  TokenText(TokenText&& other) noexcept : TokenText(other, Move{}) {}
+  TokenText& operator=(const TokenText& other) noexcept;
+  TokenText& operator=(TokenText&& other) noexcept;
+  ~TokenText() {
+    if (is_shared()) release();
+  }
+
+  std::string_view view() const {
+    return is_shared() ? shared_view() : std::string_view(bytes_, bytes_[kTagByte]);
+  }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  const char* data() const { return view().data(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return size() == 0; }
+  char operator[](std::size_t i) const { return view()[i]; }
+  char front() const { return view().front(); }
+  char back() const { return view().back(); }
+  std::string_view substr(std::size_t pos, std::size_t n = std::string_view::npos) const {
+    return view().substr(pos, n);
+  }
+  bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+  bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+
+  friend bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
+  friend bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
+  friend std::string operator+(std::string_view a, const TokenText& b);
+  friend std::string operator+(const TokenText& a, std::string_view b);
+
+ private:
+  // The last byte tells the form: the length of an inline text, or kSharedTag; a shared text
+  // keeps the address of its storage in the first bytes.
+  static constexpr std::size_t kTagByte = kInlineSize;
+  static constexpr unsigned char kSharedTag = 0xFF;
+  struct Shared;
+  struct Copy {};
+  struct Move {};
+
+  TokenText(const TokenText& other, Copy) noexcept;
+  TokenText(TokenText& other, Move) noexcept;
+  bool is_shared() const { return static_cast<unsigned char>(bytes_[kTagByte]) == kSharedTag; }
+  Shared* shared() const;
+  std::string_view shared_view() const;
+  void release() noexcept;
+
+  char bytes_[kInlineSize + 1] = {};
+};
+
 struct TokenTree;
 
 // An ordered sequence of token trees. Copies share their storage until one of them is changed
 // (copy on write), so passing streams around is cheap; appending is amortised constant time.
 // The count of a storage's holders is a plain integer: a stream and its copies stay with the
-// one use of the derive that made them, on its thread.
+// one use of the derive that made them, on its thread. A storage is one allocation: the count,
+// the sizes and the trees.
 class TokenStream {
  public:
   TokenStream() = default;
@@ -75,7 +133,9 @@ class TokenStream {
   TokenStream& operator=(TokenStream&& other) noexcept;
   // Frees nested groups one after another instead of recursively, so that the deepest nesting
   // the lexer and the wire decoder accept cannot run out of stack.
-  ~TokenStream() { release(); }
+  ~TokenStream() {
+    if (shared_ != nullptr) release();
+  }
 
   bool empty() const;
   std::size_t size() const;
@@ -92,11 +152,20 @@ class TokenStream {
   TokenTree& back_mut();
 
  private:
-  // The trees, the number of streams holding them, and the link of the list of storages that
-  // `release` still has to take apart.
-  struct Shared;
+  // The number of streams holding the trees, how many there are and fit, the link of the list
+  // of storages that `release` still has to take apart; the trees follow.
+  struct Shared {
+    std::size_t holders;
+    std::size_t size;
+    std::size_t capacity;
+    Shared* next_to_free;
+  };
 
-  std::vector<TokenTree>& mutable_trees();
+  static Shared* allocate(std::size_t capacity);
+  static TokenTree* trees_of(Shared* shared);
+  static const TokenTree* trees_of(const Shared* shared);
+  // Storage of its own with room for `extra` more trees.
+  Shared* unique(std::size_t extra);
   // Lets go of the storage; its last holder takes it apart.
   void release() noexcept;
 
@@ -109,7 +178,7 @@ struct TokenTree {
   Kind kind = Kind::Ident;
   Span span;
   // Ident: the name, without any `r#`. Literal: the literal exactly as written, suffix included.
-  std::string text;
+  TokenText text;
   // Punct: the character and whether the next punctuation continues it.
   char ch = 0;
   Spacing spacing = Spacing::Alone;
@@ -121,6 +190,7 @@ struct TokenTree {
   TokenStream stream;
 
   static TokenTree ident(std::string_view name, Span span = {}, bool raw = false);
+  static TokenTree ident(const TokenText& name, Span span = {}, bool raw = false);
   static TokenTree punct(char ch, Spacing spacing, Span span = {});
   static TokenTree literal(LiteralKind kind, std::string_view text, Span span = {});
   static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});
@@ -135,14 +205,6 @@ struct TokenTree {
   bool is_group(Delimiter d) const { return kind == Kind::Group && delimiter == d; }
 };
 
-// Defined here, where `TokenTree` is complete (the standard library requires that for
-// `std::vector<TokenTree>` members to be used).
-struct TokenStream::Shared {
-  std::vector<TokenTree> trees;
-  std::size_t holders = 1;
-  Shared* next_to_free = nullptr;
-};
-
 inline TokenStream::TokenStream(const TokenStream& other) noexcept : shared_(other.shared_) {
   if (shared_ != nullptr) ++shared_->holders;
 }
@@ -154,23 +216,35 @@ inline TokenStream::TokenStream(TokenStream&& other) noexcept : shared_(other.sh
 inline TokenStream& TokenStream::operator=(const TokenStream& other) noexcept {
   Shared* incoming = other.shared_;
   if (incoming != nullptr) ++incoming->holders;
-  release();
+  if (shared_ != nullptr) release();
   shared_ = incoming;
   return *this;
 }
 inline TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   Shared* incoming = other.shared_;
   other.shared_ = nullptr;
-  release();
+  if (shared_ != nullptr) release();
   shared_ = incoming;
   return *this;
 }
-inline bool TokenStream::empty() const { return shared_ == nullptr || shared_->trees.empty(); }
-inline std::size_t TokenStream::size() const {
-  return shared_ != nullptr ? shared_->trees.size() : 0;
+inline TokenTree* TokenStream::trees_of(Shared* shared) {
+  return reinterpret_cast<TokenTree*>(shared + 1);
 }
-inline const TokenTree& TokenStream::operator[](std::size_t i) const { return shared_->trees[i]; }
-inline const TokenTree& TokenStream::back() const { return shared_->trees.back(); }
+inline const TokenTree* TokenStream::trees_of(const Shared* shared) {
+  return reinterpret_cast<const TokenTree*>(shared + 1);
+}
+inline bool TokenStream::empty() const { return shared_ == nullptr || shared_->size == 0; }
+inline std::size_t TokenStream::size() const { return shared_ != nullptr ? shared_->size : 0; }
+inline const TokenTree& TokenStream::operator[](std::size_t i) const {
+  return trees_of(shared_)[i];
+}
+inline const TokenTree* TokenStream::begin() const {
+  return shared_ != nullptr ? trees_of(shared_) : nullptr;
+}
+inline const TokenTree* TokenStream::end() const {
+  return shared_ != nullptr ? trees_of(shared_) + shared_->size : nullptr;
+}
+inline const TokenTree& TokenStream::back() const { return trees_of(shared_)[shared_->size - 1]; }
 
 // Structural equality: same kinds, texts, characters, spacing, delimiters and nesting.
 // Spans are compared only when `compare_spans` is set.

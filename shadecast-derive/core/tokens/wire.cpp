@@ -39,7 +39,7 @@ std::uint8_t* put_head(std::vector<std::uint8_t>& out, std::uint8_t tag, Span sp
 }
 
 void put_text_record(std::vector<std::uint8_t>& out, std::uint8_t tag, Span span,
-                     const std::string& text) {
+                     std::string_view text) {
   std::uint8_t* at = put_head(out, tag, span, 4 + text.size());
   store_u32(at, static_cast<std::uint32_t>(text.size()));
   text.copy(reinterpret_cast<char*>(at + 4), text.size());

@@ -44,7 +44,7 @@ TEST(DeriveInputViews, StructWithEverything) {
       "#[derive(X)] #[shadecast(may_borrow(T))] pub struct S<'a, #[shadecast(may_borrow)] T: "
       "Clone + 'a = u8, const N: usize = 3> where T: Copy { #[shadecast(clone)] pub a: &'a T, b: "
       "[T; N] }");
-  EXPECT_EQ(name_of(input).text, "S");
+  EXPECT_EQ(name_of(input).text.view(), "S");
   EXPECT_EQ(data_kind(input), DataKind::Struct);
   ASSERT_EQ(attributes(input).size(), 2u);
   const Node& second = *attributes(input)[1];
@@ -57,8 +57,8 @@ TEST(DeriveInputViews, StructWithEverything) {
   std::vector<const Node*> params = generic_params(*generics);
   ASSERT_EQ(params.size(), 3u);
   EXPECT_TRUE(params[0]->is(NodeKind::LifetimeParam));
-  EXPECT_EQ(name_of(*params[1]).text, "T");
-  EXPECT_EQ(name_of(*params[2]).text, "N");
+  EXPECT_EQ(name_of(*params[1]).text.view(), "T");
+  EXPECT_EQ(name_of(*params[2]).text.view(), "N");
   EXPECT_EQ(attributes(*params[1]).size(), 1u);
 
   EXPECT_EQ(fields_kind(input), FieldsKind::Named);

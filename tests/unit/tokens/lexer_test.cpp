@@ -309,7 +309,7 @@ TEST(Lexer, SpansCarryPositions) {
   EXPECT_EQ(at(s[4]), (std::vector<std::uint32_t>{2, 6, 15}));           // # of the doc comment
   EXPECT_EQ(at(s[5]), (std::vector<std::uint32_t>{2, 6, 15}));           // [doc = ...]
   EXPECT_EQ(at(s[5].stream[2]), (std::vector<std::uint32_t>{2, 6, 15}));
-  EXPECT_EQ(s[6].text, "\"\n\"");  // CR LF reads as LF
+  EXPECT_EQ(s[6].text.view(), "\"\n\"");  // CR LF reads as LF
   EXPECT_EQ(at(s[6]), (std::vector<std::uint32_t>{3, 1, 21}));
   EXPECT_EQ(at(s[7]), (std::vector<std::uint32_t>{4, 3, 26}));
   EXPECT_EQ(lexed.source_map.position(Span::call_site()), Position{});
@@ -334,6 +334,33 @@ TEST(Lexer, WithSpanGivesEveryTokenThatSpan) {
   Lexed bad = lex_with_span("a\n  \"", Span{7});
   ASSERT_TRUE(bad.error.has_value());
   EXPECT_EQ(bad.error->position, (Position{2, 3, 4}));
+}
+
+// With one span for all tokens, plain ASCII text takes a faster path; text it does not read
+// (literals, comments, prefixes, raw names, non-ASCII, deep or unmatched delimiters) goes to
+// the full lexer. Either way the tokens and errors are the full lexer's.
+TEST(Lexer, WithSpanReadsAnyTextAsTheFullLexerDoes) {
+  const std::string deep = std::string(40, '(') + "a" + std::string(40, ')');
+  const std::string cases[] = {
+      "impl<'sc, #(#params),*> a::B<'sc, #name> for #name where #(#bounds,)* { fn f() {} }",
+      "a=>b; c->d ..= ::e !f $g @h ~i ?j %k ^l |m &n *o +p -q .r ,s",
+      "'a 'static '_ _ x1 _y",  "'a' 'ab 'r#a 'r#x' '1 'a#",
+      "r#type br\"x\" b'x' c\"y\" x#y x\"z\" x'y", "1 + 2u8", "a / b // c\n d /* e */ f",
+      "\"s\"",                    "a é b",  deep,
+      "( ] )",                     "( a",    "a )",
+      "#!x\nb",                    "\\",     "x`",
+  };
+  for (const std::string& text : cases) {
+    Lexed full = lex(text);
+    Lexed fixed = lex_with_span(text, Span::call_site());
+    ASSERT_EQ(full.error.has_value(), fixed.error.has_value()) << text;
+    if (full.error) {
+      EXPECT_EQ(full.error->message, fixed.error->message) << text;
+      EXPECT_EQ(full.error->position, fixed.error->position) << text;
+    } else {
+      EXPECT_TRUE(same_tokens(full.tokens, fixed.tokens)) << text;
+    }
+  }
 }
 
 TEST(Lexer, ClassifyLiteral) {
@@ -394,10 +421,10 @@ TEST(Lexer, StringLiteral) {
   };
   for (const ValueCase& c : cases) {
     TokenTree t = string_literal(c.value, Span{3});
-    EXPECT_EQ(t.text, c.expected) << c.value;
+    EXPECT_EQ(t.text.view(), c.expected) << c.value;
     EXPECT_EQ(t.literal_kind, LiteralKind::Str);
     EXPECT_EQ(t.span, Span{3});
-    EXPECT_EQ(classify_literal(t.text), LiteralKind::Str) << t.text;
+    EXPECT_EQ(classify_literal(t.text), LiteralKind::Str) << t.text.view();
   }
 }
 

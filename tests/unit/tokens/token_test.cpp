@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace shadecast::tokens {
 namespace {
 
@@ -12,8 +15,52 @@ TEST(TokenStream, CopiesShareUntilChanged) {
   b.push_back(TokenTree::ident("b"));
   EXPECT_EQ(a.size(), 1u);
   EXPECT_EQ(b.size(), 2u);
-  EXPECT_EQ(a[0].text, "a");
-  EXPECT_EQ(b[1].text, "b");
+  EXPECT_EQ(a[0].text.view(), "a");
+  EXPECT_EQ(b[1].text.view(), "b");
+}
+
+// Texts up to the inline size live in the value, longer ones in shared storage: every way of
+// copying, moving and assigning keeps the text, on both sides of the size and across them.
+TEST(TokenText, KeepsItsTextThroughCopiesMovesAndAssignments) {
+  const std::string texts[] = {"", "a", std::string(TokenText::kInlineSize, 'x'),
+                               std::string(TokenText::kInlineSize + 1, 'y'),
+                               "\"a literal long enough to be shared\""};
+  for (const std::string& text : texts) {
+    for (const std::string& other : texts) {
+      TokenText original(text);
+      TokenText copy = original;
+      TokenText moved = std::move(copy);
+      EXPECT_EQ(moved.view(), text);
+      EXPECT_TRUE(copy.empty());
+      TokenText assigned(other);
+      assigned = original;
+      EXPECT_EQ(assigned.view(), text);
+      TokenText move_assigned(other);
+      move_assigned = std::move(assigned);
+      EXPECT_EQ(move_assigned.view(), text);
+      TokenText& self = move_assigned;
+      move_assigned = self;
+      move_assigned = std::move(self);
+      EXPECT_EQ(move_assigned.view(), text);
+      EXPECT_EQ(original, TokenText(text));
+      EXPECT_EQ(original.view(), text);
+    }
+  }
+}
+
+// A stream grows past the room it starts with, and a copy taken before keeps its trees.
+TEST(TokenStream, GrowsWithoutChangingCopies) {
+  TokenStream s;
+  TokenStream before;
+  for (int i = 0; i < 100; ++i) {
+    if (i == 10) before = s;
+    s.push_back(TokenTree::ident("name_long_enough_to_share_" + std::to_string(i)));
+  }
+  s.append(s);
+  ASSERT_EQ(s.size(), 200u);
+  ASSERT_EQ(before.size(), 10u);
+  EXPECT_EQ(s[150].text.view(), "name_long_enough_to_share_50");
+  EXPECT_EQ(before[9].text.view(), "name_long_enough_to_share_9");
 }
 
 }  // namespace
