@@ -23,22 +23,6 @@ using tokens::Span;
 using tokens::TokenStream;
 using tokens::TokenTree;
 
-namespace {
-
-// Ends the expansion with an abort: the derive panics with this message.
-struct Abort {
-  std::string message;
-};
-
-// A token stream parsed back into a node, or an abort with the parser's message.
-Node parse_or_abort(syntax::Parsed (*parse)(const TokenStream&), const TokenStream& tokens) {
-  syntax::Parsed parsed = parse(tokens);
-  if (parsed.error) throw Abort{parsed.error->message};
-  return std::move(parsed.node);
-}
-
-}  // namespace
-
 // ---- Errors ------------------------------------------------------------------------------------
 
 Error Error::at(Span span, std::string message) { return Error{std::move(message), span, span}; }
@@ -148,9 +132,7 @@ static std::optional<Node> replacement_type_path(const Node& type_path,
   const TokenTree* name = syntax::bare_identifier(type_path);
   const IdentMap::Entry* entry = name ? may_borrow.find(name->text) : nullptr;
   if (!entry || !entry->value) return std::nullopt;
-  TokenStream replacement;
-  replacement.push_back(*entry->value);
-  return parse_or_abort(syntax::parse_type_path, replacement);
+  return syntax::type_path_of(*entry->value);
 }
 
 Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
@@ -320,12 +302,11 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
   }
   TokenTree flavour = TokenTree::ident(clone ? "Clone" : "Copy");
   quote::Template bound("#param: #flavour + 'static");
-  std::vector<Node> bounds;
+  std::vector<TokenStream> bounds;
   for (std::size_t i = 0; i < generics.names.size(); ++i) {
     if (!generics.is_type[i]) continue;
-    TokenStream predicate =
-        bound.expand({Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)});
-    bounds.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
+    bounds.push_back(
+        bound.expand({Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)}));
   }
   TokenStream body = clone ? quote::quote("this.clone()", {}) : quote::quote("*this", {});
   return quote::quote(
@@ -334,19 +315,21 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
       "    fn shade_cast(this: &'sc Self) -> Self { #body }"
       "}",
       {Splice::nodes("params", generics.prepared), Splice::tree("name", syntax::name_of(input)),
-       Splice::trees("args", generics.names), Splice::nodes("bounds", bounds),
+       Splice::trees("args", generics.names), Splice::list("bounds", std::move(bounds)),
        Splice::tokens("body", body)});
 }
 
-// Converts the fields of the borrowing impl, collecting the bounds the conversions need.
+// Converts the fields of the borrowing impl, collecting the where-clause predicates the
+// conversions need.
 class FieldConversion : public structure::ArmBody, public structure::FieldExpression {
  public:
-  FieldConversion(const IdentMap& may_borrow, std::vector<Node>& predicates)
-      : may_borrow_(may_borrow), predicates_(predicates) {}
+  FieldConversion(const IdentMap& may_borrow, structure::Builder& builder,
+                  std::vector<TokenStream>& predicates)
+      : may_borrow_(may_borrow), builder_(builder), predicates_(predicates) {}
 
   // The variant callback: the variant rebuilt from its converted fields.
   TokenStream body(const structure::VariantInfo& variant) override {
-    return structure::construct(variant, *this);
+    return builder_.construct(variant, *this);
   }
 
   // The field conversion: clone, copy, or a call of the field type's own impl.
@@ -360,10 +343,9 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     Node source_type = replace_lifetime_and_type(declared, custom_lt("'sc_inner"), may_borrow_);
     TypeParameterUse use = check_type_for_parameters(declared, may_borrow_);
     if (use.mentions_type_param) {
-      TokenStream predicate = predicate_.expand(
+      predicates_.push_back(predicate_.expand(
           {Splice::node("result", result_type),
-           Splice::node("source", use.mentions_borrow ? source_type : result_type)});
-      predicates_.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
+           Splice::node("source", use.mentions_borrow ? source_type : result_type)}));
     }
     if (use.mentions_type_param || use.mentions_borrow) {
       return call_form_.expand({Splice::node("result", result_type),
@@ -375,7 +357,8 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
 
  private:
   const IdentMap& may_borrow_;
-  std::vector<Node>& predicates_;
+  structure::Builder& builder_;
+  std::vector<TokenStream>& predicates_;
   quote::Template clone_form_{"#binding.clone()"};
   quote::Template copy_form_{"*#binding"};
   // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
@@ -388,9 +371,10 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
 TokenStream borrowing_impl(const Node& input, Generics& generics,
                            const structure::Structure& structure, const IdentMap& may_borrow) {
-  std::vector<Node> predicates;
-  FieldConversion conversion(may_borrow, predicates);
-  TokenStream arms = structure::each_variant_arm(structure, conversion);
+  std::vector<TokenStream> predicates;
+  structure::Builder builder;
+  FieldConversion conversion(may_borrow, builder, predicates);
+  TokenStream arms = builder.each_variant_arm(structure, conversion);
 
   TokenStream result_lifetime, source_lifetime;
   if (generics.lifetime_count == 1) {
@@ -412,12 +396,9 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
     if (!entry || !entry->value) continue;
     const TokenTree& replacement = *entry->value;
     source_args[i] = replacement;
-    TokenStream predicate = replacement_bound.expand(
-        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])});
-    predicates.push_back(parse_or_abort(syntax::parse_where_predicate, predicate));
-    TokenStream name;
-    name.push_back(replacement);
-    Node replacement_param = parse_or_abort(syntax::parse_generic_param, name);
+    predicates.push_back(replacement_bound.expand(
+        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])}));
+    Node replacement_param = syntax::type_param_of(replacement);
     std::vector<Node> bounds;
     RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
     for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
@@ -439,7 +420,7 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
-       Splice::nodes("predicates", predicates), Splice::tokens("arms", arms)});
+       Splice::list("predicates", std::move(predicates)), Splice::tokens("arms", arms)});
 }
 
 std::string debug_string(std::string_view message) {
@@ -450,35 +431,30 @@ std::string debug_string(std::string_view message) {
 
 Expansion sc_derive_impl(const Node& input) {
   Expansion expansion;
-  try {
-    Generics generics = read_generics(input);
+  Generics generics = read_generics(input);
 
-    structure::StructureResult structure = structure::make_structure(input);
-    if (structure.error) {
-      expansion.abort_message =
-          "failed to create the variant structure: Error(" + debug_string(*structure.error) + ")";
-      return expansion;
-    }
+  structure::StructureResult structure = structure::make_structure(input);
+  if (structure.error) {
+    expansion.abort_message =
+        "failed to create the variant structure: Error(" + debug_string(*structure.error) + ")";
+    return expansion;
+  }
 
-    MayBorrowSet listed = get_may_borrow_attr(syntax::attributes(input));
-    if (listed.error_span) {
-      expansion.tokens =
-          Error::at(*listed.error_span, std::string(kMayBorrowMessage)).to_compile_error();
-      return expansion;
-    }
-    IdentMap may_borrow = make_may_borrow_map(input, generics, listed.names);
+  MayBorrowSet listed = get_may_borrow_attr(syntax::attributes(input));
+  if (listed.error_span) {
+    expansion.tokens =
+        Error::at(*listed.error_span, std::string(kMayBorrowMessage)).to_compile_error();
+    return expansion;
+  }
+  IdentMap may_borrow = make_may_borrow_map(input, generics, listed.names);
 
-    if (generics.lifetime_count == 0 && !may_borrow.any_value()) {
-      expansion.tokens = copy_clone_impl(input, generics, structure.structure);
-    } else if (generics.lifetime_count > 1) {
-      expansion.tokens =
-          Error::at(generics.open_span, std::string(kMultipleLifetimesMessage)).to_compile_error();
-    } else {
-      expansion.tokens = borrowing_impl(input, generics, structure.structure, may_borrow);
-    }
-  } catch (const Abort& abort) {
-    expansion.tokens = TokenStream();
-    expansion.abort_message = abort.message;
+  if (generics.lifetime_count == 0 && !may_borrow.any_value()) {
+    expansion.tokens = copy_clone_impl(input, generics, structure.structure);
+  } else if (generics.lifetime_count > 1) {
+    expansion.tokens =
+        Error::at(generics.open_span, std::string(kMultipleLifetimesMessage)).to_compile_error();
+  } else {
+    expansion.tokens = borrowing_impl(input, generics, structure.structure, may_borrow);
   }
   return expansion;
 }

@@ -15,44 +15,61 @@ using tokens::TokenTree;
 Splice Splice::tokens(std::string_view name, TokenStream value) {
   Splice s;
   s.name_ = name;
-  s.value_ = std::move(value);
+  s.stream_ = std::move(value);
   return s;
 }
 
 Splice Splice::tree(std::string_view name, TokenTree value) {
-  TokenStream stream;
-  stream.push_back(std::move(value));
-  return tokens(name, std::move(stream));
+  Splice s;
+  s.name_ = name;
+  s.kind_ = Kind::Tree;
+  s.tree_ = std::move(value);
+  return s;
 }
 
 Splice Splice::node(std::string_view name, const syntax::Node& value) {
-  return tokens(name, syntax::to_tokens(value));
+  Splice s;
+  s.name_ = name;
+  s.kind_ = Kind::Node;
+  s.node_ = &value;
+  return s;
 }
 
 Splice Splice::list(std::string_view name, std::vector<TokenStream> values) {
   Splice s;
   s.name_ = name;
-  s.is_list_ = true;
-  s.values_ = std::move(values);
+  s.kind_ = Kind::TokensList;
+  s.streams_ = std::move(values);
   return s;
 }
 
 Splice Splice::nodes(std::string_view name, const std::vector<syntax::Node>& values) {
-  std::vector<TokenStream> streams;
-  streams.reserve(values.size());
-  for (const syntax::Node& n : values) streams.push_back(syntax::to_tokens(n));
-  return list(name, std::move(streams));
+  Splice s;
+  s.name_ = name;
+  s.kind_ = Kind::NodeList;
+  s.nodes_ = &values;
+  return s;
 }
 
 Splice Splice::trees(std::string_view name, const std::vector<TokenTree>& values) {
-  std::vector<TokenStream> streams;
-  streams.reserve(values.size());
-  for (const TokenTree& t : values) {
-    TokenStream s;
-    s.push_back(t);
-    streams.push_back(std::move(s));
+  Splice s;
+  s.name_ = name;
+  s.kind_ = Kind::TreeList;
+  s.trees_ = &values;
+  return s;
+}
+
+std::size_t Splice::length() const {
+  switch (kind_) {
+    case Kind::TokensList:
+      return streams_.size();
+    case Kind::NodeList:
+      return nodes_->size();
+    case Kind::TreeList:
+      return trees_->size();
+    default:
+      return 0;
   }
-  return list(name, std::move(streams));
 }
 
 namespace {
@@ -68,19 +85,62 @@ class Output {
   explicit Output(TokenStream& out) : out_(out) {}
   ~Output() { settle(nullptr); }
 
-  void push(TokenTree tree) {
+  void push(TokenTree&& tree) {
     settle(&tree);
     out_.push_back(std::move(tree));
   }
-  void splice(const TokenStream& value) {
+  void push(const TokenTree& tree) {
+    settle(&tree);
+    out_.push_back(tree);
+  }
+  // The whole value of a splice that is not a list, or the element `index` of a list.
+  void splice(const Splice& s, std::size_t index) {
+    switch (s.kind()) {
+      case Splice::Kind::Tokens:
+        splice_stream(s.stream());
+        return;
+      case Splice::Kind::Tree:
+        splice_tree(s.tree());
+        return;
+      case Splice::Kind::Node:
+        splice_node(s.node());
+        return;
+      case Splice::Kind::TokensList:
+        splice_stream(s.streams()[index]);
+        return;
+      case Splice::Kind::NodeList:
+        splice_node(s.nodes()[index]);
+        return;
+      case Splice::Kind::TreeList:
+        splice_tree(s.trees()[index]);
+        return;
+    }
+  }
+
+ private:
+  void splice_stream(const TokenStream& value) {
     if (value.empty()) return;
     settle(&value[0]);
     out_.append(value);
+    note_splice_end();
+  }
+  void splice_tree(const TokenTree& tree) {
+    settle(&tree);
+    out_.push_back(tree);
+    note_splice_end();
+  }
+  void splice_node(const syntax::Node& node) {
+    const TokenTree* first = node.first_token();
+    if (first == nullptr) return;
+    settle(first);
+    syntax::append_tokens(node, out_);
+    note_splice_end();
+  }
+  void note_splice_end() {
     const TokenTree& last = out_.back();
     joint_splice_end_ = last.is_punct() && last.spacing == Spacing::Joint;
   }
 
- private:
   void settle(const TokenTree* next) {
     if (joint_splice_end_ && !(next && next->is_punct())) out_.back_mut().spacing = Spacing::Alone;
     joint_splice_end_ = false;
@@ -113,11 +173,11 @@ struct Expander {
       } else if (is_splice_start(body, i) && body[i + 1].is_ident()) {
         const Splice& s = find(body[i + 1].text);
         if (!s.is_list()) continue;
-        if (length != kOutsideRepetition && length != s.values().size()) {
+        if (length != kOutsideRepetition && length != s.length()) {
           throw std::logic_error("repetition over lists of different lengths at `#" +
                                  std::string(s.name()) + "`");
         }
-        length = s.values().size();
+        length = s.length();
       }
     }
     return length;
@@ -131,9 +191,9 @@ struct Expander {
         if (what.is_ident()) {
           const Splice& s = find(what.text);
           if (!s.is_list()) {
-            out.splice(s.value());
+            out.splice(s, 0);
           } else if (repetition != kOutsideRepetition) {
-            out.splice(s.values()[repetition]);
+            out.splice(s, repetition);
           } else {
             throw std::logic_error("`#" + what.text + "` is a list: splice it inside `#(...)*`");
           }

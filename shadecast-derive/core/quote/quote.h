@@ -17,6 +17,8 @@
 // different lengths is a bug in the calling code: `expand` throws std::logic_error.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -26,7 +28,10 @@
 
 namespace shadecast::quote {
 
-// A value a template refers to by name: one token stream, or a list of them for a repetition.
+// A value a template refers to by name: a token stream, a tree or a node, or a list of them
+// for a repetition. Streams and trees are held; nodes and the vectors of nodes and trees are
+// referred to, so they must outlive the expansion (as the arguments of the `expand` call that
+// takes the splices do). Nodes are printed straight into the output.
 class Splice {
  public:
   static Splice tokens(std::string_view name, tokens::TokenStream value);
@@ -36,16 +41,30 @@ class Splice {
   static Splice nodes(std::string_view name, const std::vector<syntax::Node>& values);
   static Splice trees(std::string_view name, const std::vector<tokens::TokenTree>& values);
 
+  enum class Kind : std::uint8_t { Tokens, Tree, Node, TokensList, NodeList, TreeList };
+
   std::string_view name() const { return name_; }
-  bool is_list() const { return is_list_; }
-  const tokens::TokenStream& value() const { return value_; }
-  const std::vector<tokens::TokenStream>& values() const { return values_; }
+  Kind kind() const { return kind_; }
+  bool is_list() const { return kind_ >= Kind::TokensList; }
+  // The number of elements of a list.
+  std::size_t length() const;
+
+  const tokens::TokenStream& stream() const { return stream_; }
+  const tokens::TokenTree& tree() const { return tree_; }
+  const syntax::Node& node() const { return *node_; }
+  const std::vector<tokens::TokenStream>& streams() const { return streams_; }
+  const std::vector<syntax::Node>& nodes() const { return *nodes_; }
+  const std::vector<tokens::TokenTree>& trees() const { return *trees_; }
 
  private:
   std::string_view name_;
-  bool is_list_ = false;
-  tokens::TokenStream value_;
-  std::vector<tokens::TokenStream> values_;
+  Kind kind_ = Kind::Tokens;
+  tokens::TokenStream stream_;
+  tokens::TokenTree tree_;
+  const syntax::Node* node_ = nullptr;
+  std::vector<tokens::TokenStream> streams_;
+  const std::vector<syntax::Node>* nodes_ = nullptr;
+  const std::vector<tokens::TokenTree>* trees_ = nullptr;
 };
 
 class Template {

@@ -66,27 +66,33 @@ static std::vector<TokenTree> field_names(const VariantInfo& variant) {
   return names;
 }
 
-TokenStream pattern(const VariantInfo& variant) {
+// The template of `slot`, lexed from `text` on first use.
+static const quote::Template& lexed(std::optional<quote::Template>& slot, std::string_view text) {
+  if (!slot) slot.emplace(text);
+  return *slot;
+}
+
+TokenStream Builder::pattern(const VariantInfo& variant) {
   std::vector<TokenTree> bindings;
   bindings.reserve(variant.bindings.size());
   for (const Binding& b : variant.bindings) bindings.push_back(b.ident);
   switch (variant.fields_kind) {
     case FieldsKind::Named:
-      return quote::quote("#path { #(#names: ref #bindings,)* }",
-                          {Splice::tokens("path", variant_path(variant)),
-                           Splice::trees("names", field_names(variant)),
-                           Splice::trees("bindings", bindings)});
+      return lexed(named_pattern_, "#path { #(#names: ref #bindings,)* }")
+          .expand({Splice::tokens("path", variant_path(variant)),
+                   Splice::trees("names", field_names(variant)),
+                   Splice::trees("bindings", bindings)});
     case FieldsKind::Unnamed:
-      return quote::quote("#path ( #(ref #bindings,)* )",
-                          {Splice::tokens("path", variant_path(variant)),
-                           Splice::trees("bindings", bindings)});
+      return lexed(unnamed_pattern_, "#path ( #(ref #bindings,)* )")
+          .expand({Splice::tokens("path", variant_path(variant)),
+                   Splice::trees("bindings", bindings)});
     case FieldsKind::Unit:
       break;
   }
   return variant_path(variant);
 }
 
-TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression) {
+TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& field_expression) {
   std::vector<TokenStream> values;
   values.reserve(variant.bindings.size());
   for (const Binding& b : variant.bindings) {
@@ -94,22 +100,22 @@ TokenStream construct(const VariantInfo& variant, FieldExpression& field_express
   }
   switch (variant.fields_kind) {
     case FieldsKind::Named:
-      return quote::quote("#path { #(#names: #values,)* }",
-                          {Splice::tokens("path", variant_path(variant)),
-                           Splice::trees("names", field_names(variant)),
-                           Splice::list("values", std::move(values))});
+      return lexed(named_construct_, "#path { #(#names: #values,)* }")
+          .expand({Splice::tokens("path", variant_path(variant)),
+                   Splice::trees("names", field_names(variant)),
+                   Splice::list("values", std::move(values))});
     case FieldsKind::Unnamed:
-      return quote::quote("#path ( #(#values,)* )",
-                          {Splice::tokens("path", variant_path(variant)),
-                           Splice::list("values", std::move(values))});
+      return lexed(unnamed_construct_, "#path ( #(#values,)* )")
+          .expand({Splice::tokens("path", variant_path(variant)),
+                   Splice::list("values", std::move(values))});
     case FieldsKind::Unit:
       break;
   }
   return variant_path(variant);
 }
 
-TokenStream each_variant_arm(const Structure& structure, ArmBody& body) {
-  quote::Template arm("#pattern => { #body }");
+TokenStream Builder::each_variant_arm(const Structure& structure, ArmBody& body) {
+  const quote::Template& arm = lexed(arm_, "#pattern => { #body }");
   TokenStream arms;
   for (const VariantInfo& variant : structure.variants) {
     TokenStream variant_pattern = pattern(variant);
@@ -117,6 +123,16 @@ TokenStream each_variant_arm(const Structure& structure, ArmBody& body) {
                            Splice::tokens("body", body.body(variant))});
   }
   return arms;
+}
+
+TokenStream pattern(const VariantInfo& variant) { return Builder().pattern(variant); }
+
+TokenStream each_variant_arm(const Structure& structure, ArmBody& body) {
+  return Builder().each_variant_arm(structure, body);
+}
+
+TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression) {
+  return Builder().construct(variant, field_expression);
 }
 
 }  // namespace shadecast::structure

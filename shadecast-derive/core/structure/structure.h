@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "quote/quote.h"
 #include "syntax/derive_input.h"
 #include "syntax/node.h"
 #include "tokens/token.h"
@@ -61,16 +62,33 @@ class FieldExpression {
   virtual tokens::TokenStream expression(const syntax::Node& field, std::size_t position) = 0;
 };
 
-// The pattern of one variant, binding every field by reference:
-// `E::V { a: ref __binding_0, }`, `E::V(ref __binding_0, )`, `E::V`.
+// Builds patterns, arms and variant expressions. Each of its templates is lexed once, when it
+// is first needed, however many variants it serves: one builder for one use of a derive.
+class Builder {
+ public:
+  // The pattern of one variant, binding every field by reference:
+  // `E::V { a: ref __binding_0, }`, `E::V(ref __binding_0, )`, `E::V`.
+  tokens::TokenStream pattern(const VariantInfo& variant);
+
+  // All arms, one per variant in order, with no separator: `<pattern> => { <body> }`. Each
+  // variant's pattern is built before its body.
+  tokens::TokenStream each_variant_arm(const Structure& structure, ArmBody& body);
+
+  // The variant built from one expression per field: `E::V { a: <expr>, }`, `E::V(<expr>, )`,
+  // `E::V`. The expressions are asked for in field order.
+  tokens::TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression);
+
+ private:
+  std::optional<quote::Template> arm_;
+  std::optional<quote::Template> named_pattern_;
+  std::optional<quote::Template> unnamed_pattern_;
+  std::optional<quote::Template> named_construct_;
+  std::optional<quote::Template> unnamed_construct_;
+};
+
+// The same, each with a builder of its own.
 tokens::TokenStream pattern(const VariantInfo& variant);
-
-// All arms, one per variant in order, with no separator: `<pattern> => { <body> }`. Each
-// variant's pattern is built before its body.
 tokens::TokenStream each_variant_arm(const Structure& structure, ArmBody& body);
-
-// The variant built from one expression per field: `E::V { a: <expr>, }`, `E::V(<expr>, )`,
-// `E::V`. The expressions are asked for in field order.
 tokens::TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression);
 
 }  // namespace shadecast::structure

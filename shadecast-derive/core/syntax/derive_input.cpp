@@ -168,6 +168,22 @@ Node with_bounds(const Node& type_param, std::vector<Node> bounds) {
   return out;
 }
 
+Node type_path_of(const TokenTree& name) {
+  Node segment = Node::of_kind(NodeKind::PathSegment);
+  segment.children.push_back(Node::leaf(name));
+  Node path = Node::of_kind(NodeKind::Path);
+  path.children.push_back(std::move(segment));
+  Node type = Node::of_kind(NodeKind::TypePath);
+  type.children.push_back(std::move(path));
+  return type;
+}
+
+Node type_param_of(const TokenTree& name) {
+  Node param = Node::of_kind(NodeKind::TypeParam);
+  param.children.push_back(Node::leaf(name));
+  return param;
+}
+
 const TokenTree* bare_identifier(const Node& path_or_type_path) {
   const Node* path = &path_or_type_path;
   if (path->is(NodeKind::TypePath)) {

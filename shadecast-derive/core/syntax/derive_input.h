@@ -46,6 +46,11 @@ Node without_default(const Node& type_param);
 // no bounds, the `:` goes too.
 Node with_bounds(const Node& type_param, std::vector<Node> bounds);
 
+// The TypePath node of the one identifier `name` (`T`), as the parser reads it in type position.
+Node type_path_of(const tokens::TokenTree& name);
+// The TypeParam node of the one identifier `name`, without bounds or default.
+Node type_param_of(const tokens::TokenTree& name);
+
 // The identifier of a Lifetime node (`a` of `'a`), also when it came in an invisible group.
 const tokens::TokenTree& lifetime_ident(const Node& lifetime);
 

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kMaxGroupDepth = 4096;
 constexpr std::size_t kMaxRawHashes = 255;
 
-bool is_punct_char(char c) {
+constexpr bool is_punct_char(char c) {
   switch (c) {
     case '+':
     case '-':
@@ -54,7 +54,7 @@ bool can_be_raw(std::string_view name) {
   return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
 }
 
-char closing_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
+constexpr char closing_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
 Delimiter delimiter_of(char open) {
   return open == '(' ? Delimiter::Parenthesis : open == '[' ? Delimiter::Bracket : Delimiter::Brace;
@@ -836,116 +836,161 @@ void Lexer::push_literal(LiteralKind kind, std::size_t start, std::size_t end) {
   out().push_back(TokenTree::literal(kind, text, span));
 }
 
+// How the fast path below reads each ASCII character.
+enum class PlainClass : std::uint8_t { Other, Blank, WordStart, Digit, Punct, Open, Close, Quote };
+struct PlainClasses {
+  PlainClass of[128];
+};
+constexpr PlainClasses make_plain_classes() {
+  PlainClasses classes{};
+  for (int c = 0; c < 128; ++c) {
+    char ch = static_cast<char>(c);
+    PlainClass k = PlainClass::Other;
+    if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f') {
+      k = PlainClass::Blank;
+    } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_') {
+      k = PlainClass::WordStart;
+    } else if (ch >= '0' && ch <= '9') {
+      k = PlainClass::Digit;
+    } else if (ch == '(' || ch == '[' || ch == '{') {
+      k = PlainClass::Open;
+    } else if (ch == ')' || ch == ']' || ch == '}') {
+      k = PlainClass::Close;
+    } else if (ch == '\'') {
+      k = PlainClass::Quote;
+    } else if (is_punct_char(ch) && ch != '/') {
+      // `/` may start a comment: the full lexer's.
+      k = PlainClass::Punct;
+    }
+    classes.of[c] = k;
+  }
+  return classes;
+}
+constexpr PlainClasses kPlainClasses = make_plain_classes();
+
+
 // The fast path for text made only of ASCII identifiers, lifetimes, punctuation, delimiters and
-// blanks, such as the templates of generated code: one pass, no positions, no checks beyond
-// telling such text apart. Anything else (a literal, a comment, a prefix, a raw identifier,
-// non-ASCII text, an unmatched or deep delimiter) makes it give up, and the full lexer reads the
-// text instead, so both give the same tokens.
+// blanks, such as the templates of generated code: no positions, no checks beyond telling such
+// text apart. Anything else (a literal, a comment, a prefix, a raw identifier, non-ASCII text,
+// an unmatched or deep delimiter) makes it give up, and the full lexer reads the text instead,
+// so both give the same tokens. A first pass checks the text and counts the trees of each
+// group, so that the second one gives every stream its exact room.
 class PlainLexer {
  public:
   PlainLexer(std::string_view text, Span span) : text_(text), span_(span) {}
 
   bool lex(TokenStream& out) {
-    if (text_.starts_with("#!")) return false;
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      switch (c) {
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-        case '\v':
-        case '\f':
-          ++pos_;
-          break;
-        case '(':
-        case '[':
-        case '{':
-          if (depth_ == kMaxDepth) return false;
-          closes_[depth_++] = closing_of(c);
-          ++pos_;
-          break;
-        case ')':
-        case ']':
-        case '}': {
-          if (depth_ == 0 || closes_[depth_ - 1] != c) return false;
-          --depth_;
-          TokenStream inner = std::move(streams_[depth_]);
-          streams_[depth_] = TokenStream();
-          current().push_back(TokenTree::group(delimiter_of(c == ')'   ? '('
-                                                            : c == ']' ? '['
-                                                                       : '{'),
-                                               std::move(inner), span_));
-          ++pos_;
-          break;
-        }
-        case '\'':
-          if (!lifetime()) return false;
-          break;
-        case '/':
-          return false;
-        default:
-          if (is_punct_char(c)) {
-            Spacing spacing = is_punct_char(at(pos_ + 1)) ? Spacing::Joint : Spacing::Alone;
-            current().push_back(TokenTree::punct(c, spacing, span_));
-            ++pos_;
-          } else if (is_word_start(c)) {
-            std::string_view word = identifier();
-            if (word.empty()) return false;
-            current().push_back(TokenTree::ident(word, span_));
-          } else {
-            return false;
-          }
-      }
-    }
-    if (depth_ != 0) return false;
-    out = std::move(root_);
+    if (text_.starts_with("#!") || !scan(false)) return false;
+    scan(true);
+    out = std::move(streams_[0]);
     return true;
   }
 
  private:
   static constexpr std::size_t kMaxDepth = 16;
+  static constexpr std::size_t kMaxGroups = 64;
 
-  static bool is_word_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  static PlainClass class_of(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return b < 128 ? kPlainClasses.of[b] : PlainClass::Other;
   }
-  static bool is_word_char(char c) { return is_word_start(c) || (c >= '0' && c <= '9'); }
 
-  char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
-  TokenStream& current() { return depth_ == 0 ? root_ : streams_[depth_ - 1]; }
-
-  // An identifier at `pos_`, not followed by what would make it a prefix or a raw identifier;
-  // empty otherwise.
-  std::string_view identifier() {
-    std::size_t end = pos_;
-    while (end < text_.size() && is_word_char(text_[end])) ++end;
-    char next = at(end);
-    if (next == '#' || next == '"' || next == '\'' || static_cast<unsigned char>(next) >= 0x80) {
-      return {};
+  // With `build` unset, checks the text and counts the trees of each group; with it set, makes
+  // the trees of the text it has checked. The loop reads classes from the table itself: it
+  // runs for every character of every template.
+  bool scan(bool build) {
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = begin;
+    std::size_t depth = 0;
+    std::size_t groups = 0;
+    char closes[kMaxDepth + 1];
+    std::size_t counting[kMaxDepth + 1] = {};  // the counts_ entry of each open group
+    if (build) {
+      streams_[0].reserve(counts_[0]);
+    } else {
+      counts_[0] = 0;
     }
-    std::string_view word = text_.substr(pos_, end - pos_);
-    pos_ = end;
-    return word;
-  }
-
-  // `'name`, not closed by a `'` (a char) nor raw.
-  bool lifetime() {
-    if (!is_word_start(at(pos_ + 1))) return false;
-    ++pos_;
-    std::string_view name = identifier();
-    if (name.empty()) return false;
-    current().push_back(TokenTree::punct('\'', Spacing::Joint, span_));
-    current().push_back(TokenTree::ident(name, span_));
-    return true;
+    while (p != end) {
+      PlainClass k = class_of(*p);
+      std::size_t trees = 1;  // every token is one tree of its group, a lifetime two
+      switch (k) {
+        case PlainClass::Blank:
+          ++p;
+          continue;
+        case PlainClass::Close: {
+          char c = *p;
+          if (depth == 0 || closes[depth] != c) return false;
+          if (build) {
+            Delimiter delimiter = c == ')'   ? Delimiter::Parenthesis
+                                  : c == ']' ? Delimiter::Bracket
+                                             : Delimiter::Brace;
+            streams_[depth - 1].push_group(delimiter, std::move(streams_[depth]), span_);
+          }
+          --depth;
+          ++p;
+          continue;
+        }
+        case PlainClass::Open:
+          if (depth == kMaxDepth || groups + 1 == kMaxGroups) return false;
+          ++depth;
+          closes[depth] = closing_of(*p);
+          ++groups;
+          if (build) {
+            streams_[depth].reserve(counts_[groups]);
+          } else {
+            counts_[groups] = 0;
+            counts_[counting[depth - 1]] += 1;
+            counting[depth] = groups;
+            trees = 0;
+          }
+          ++p;
+          break;
+        case PlainClass::Punct:
+          if (build) {
+            bool joint = p + 1 != end && class_of(p[1]) == PlainClass::Punct;
+            streams_[depth].push_punct(*p, joint ? Spacing::Joint : Spacing::Alone, span_);
+          }
+          ++p;
+          break;
+        case PlainClass::Quote:
+          // `'name`, not closed by a `'` (a char) nor raw.
+          if (p + 1 == end || class_of(p[1]) != PlainClass::WordStart) return false;
+          if (build) streams_[depth].push_punct('\'', Spacing::Joint, span_);
+          ++p;
+          trees = 2;
+          [[fallthrough]];
+        case PlainClass::WordStart: {
+          const char* word = p++;
+          while (p != end) {
+            PlainClass c = class_of(*p);
+            if (c != PlainClass::WordStart && c != PlainClass::Digit) break;
+            ++p;
+          }
+          // Not a prefix (`b"`, `r#`, `x'`) nor followed by non-ASCII text.
+          if (p != end && (*p == '#' || *p == '"' || *p == '\'' ||
+                           static_cast<unsigned char>(*p) >= 0x80)) {
+            return false;
+          }
+          if (build) {
+            streams_[depth].push_ident(std::string_view(word, static_cast<std::size_t>(p - word)),
+                                       span_);
+          }
+          break;
+        }
+        default:
+          return false;
+      }
+      if (!build) counts_[counting[depth]] += trees;
+    }
+    return depth == 0;
   }
 
   std::string_view text_;
   Span span_;
-  std::size_t pos_ = 0;
-  std::size_t depth_ = 0;
-  char closes_[kMaxDepth] = {};
-  TokenStream root_;
-  TokenStream streams_[kMaxDepth];
+  // The trees of the root and of each group, in the order they open.
+  std::size_t counts_[kMaxGroups];
+  TokenStream streams_[kMaxDepth + 1];
 };
 
 }  // namespace

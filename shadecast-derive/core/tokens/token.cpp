@@ -9,12 +9,6 @@ namespace shadecast::tokens {
 
 // ---- TokenText ----------------------------------------------------------------------------------
 
-// The count of holders and the length; the bytes follow.
-struct TokenText::Shared {
-  std::size_t holders;
-  std::size_t size;
-};
-
 TokenText::TokenText(std::string_view text) : bytes_{} {
   if (text.size() <= kInlineSize) {
     if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
@@ -26,45 +20,6 @@ TokenText::TokenText(std::string_view text) : bytes_{} {
   std::memcpy(reinterpret_cast<char*>(shared + 1), text.data(), text.size());
   std::memcpy(bytes_, &shared, sizeof shared);
   bytes_[kTagByte] = static_cast<char>(kSharedTag);
-}
-
-TokenText::TokenText(const TokenText& other, Copy) noexcept {
-  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-  if (is_shared()) ++shared()->holders;
-}
-
-TokenText::TokenText(TokenText& other, Move) noexcept {
-  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-  other.bytes_[kTagByte] = 0;
-}
-
-// Takes hold of the incoming text before letting go of its own, which may be the same.
-TokenText& TokenText::operator=(const TokenText& other) noexcept {
-  char incoming[sizeof bytes_];
-  std::memcpy(incoming, other.bytes_, sizeof incoming);
-  if (other.is_shared()) ++other.shared()->holders;
-  if (is_shared()) release();
-  std::memcpy(bytes_, incoming, sizeof bytes_);
-  return *this;
-}
-
-TokenText& TokenText::operator=(TokenText&& other) noexcept {
-  if (this == &other) return *this;
-  if (is_shared()) release();
-  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-  other.bytes_[kTagByte] = 0;
-  return *this;
-}
-
-TokenText::Shared* TokenText::shared() const {
-  Shared* shared;
-  std::memcpy(&shared, bytes_, sizeof shared);
-  return shared;
-}
-
-std::string_view TokenText::shared_view() const {
-  const Shared* s = shared();
-  return std::string_view(reinterpret_cast<const char*>(s + 1), s->size);
 }
 
 void TokenText::release() noexcept {
@@ -153,16 +108,62 @@ void TokenStream::release() noexcept {
   }
 }
 
+bool TokenStream::has_room() const {
+  return shared_ != nullptr && shared_->holders == 1 && shared_->size < shared_->capacity;
+}
+
+// A tree of this very stream stays valid while the stream has room; else it is taken out
+// before the storage changes.
 void TokenStream::push_back(const TokenTree& tree) {
-  Shared* shared = unique(1);
-  new (trees_of(shared) + shared->size) TokenTree(tree);
-  ++shared->size;
+  if (!has_room()) {
+    push_back(TokenTree(tree));
+    return;
+  }
+  new (trees_of(shared_) + shared_->size) TokenTree(tree);
+  ++shared_->size;
 }
 
 void TokenStream::push_back(TokenTree&& tree) {
+  if (!has_room()) {
+    TokenTree taken(std::move(tree));
+    Shared* shared = unique(1);
+    new (trees_of(shared) + shared->size) TokenTree(std::move(taken));
+    ++shared->size;
+    return;
+  }
+  new (trees_of(shared_) + shared_->size) TokenTree(std::move(tree));
+  ++shared_->size;
+}
+
+TokenTree& TokenStream::emplace_back() {
   Shared* shared = unique(1);
-  new (trees_of(shared) + shared->size) TokenTree(std::move(tree));
+  TokenTree* tree = new (trees_of(shared) + shared->size) TokenTree;
   ++shared->size;
+  return *tree;
+}
+
+void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
+  TokenTree& tree = emplace_back();
+  tree.span = span;
+  tree.text = TokenText(name);
+  tree.raw = raw;
+}
+
+void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
+  TokenTree& tree = emplace_back();
+  tree.kind = TokenTree::Kind::Punct;
+  tree.span = span;
+  tree.ch = ch;
+  tree.spacing = spacing;
+}
+
+void TokenStream::push_group(Delimiter delimiter, TokenStream&& stream, Span span) {
+  TokenStream content = std::move(stream);
+  TokenTree& tree = emplace_back();
+  tree.kind = TokenTree::Kind::Group;
+  tree.span = span;
+  tree.delimiter = delimiter;
+  tree.stream = std::move(content);
 }
 
 void TokenStream::append(const TokenStream& other) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -68,16 +69,40 @@ class TokenText {
 
   TokenText() noexcept : bytes_{} {}
   explicit TokenText(std::string_view text);
-  TokenText(const TokenText& other) noexcept : TokenText(other, Copy{}) {}
-  TokenText(TokenText&& other) noexcept : TokenText(other, Move{}) {}
-  TokenText& operator=(const TokenText& other) noexcept;
-  TokenText& operator=(TokenText&& other) noexcept;
+  TokenText(const TokenText& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    if (is_shared()) ++shared()->holders;
+  }
+  TokenText(TokenText&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.bytes_[kTagByte] = 0;
+  }
+  // Both assignments take hold of the incoming text before letting go of their own, which may
+  // be the same.
+  TokenText& operator=(const TokenText& other) noexcept {
+    char incoming[sizeof bytes_];
+    std::memcpy(incoming, other.bytes_, sizeof incoming);
+    if (other.is_shared()) ++other.shared()->holders;
+    if (is_shared()) release();
+    std::memcpy(bytes_, incoming, sizeof bytes_);
+    return *this;
+  }
+  TokenText& operator=(TokenText&& other) noexcept {
+    char incoming[sizeof bytes_];
+    std::memcpy(incoming, other.bytes_, sizeof incoming);
+    other.bytes_[kTagByte] = 0;
+    if (is_shared()) release();
+    std::memcpy(bytes_, incoming, sizeof bytes_);
+    return *this;
+  }
   ~TokenText() {
     if (is_shared()) release();
   }
 
   std::string_view view() const {
-    return is_shared() ? shared_view() : std::string_view(bytes_, bytes_[kTagByte]);
+    if (!is_shared()) return std::string_view(bytes_, static_cast<unsigned char>(bytes_[kTagByte]));
+    const Shared* s = shared();
+    return std::string_view(reinterpret_cast<const char*>(s + 1), s->size);
   }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
@@ -103,18 +128,22 @@ class TokenText {
   // keeps the address of its storage in the first bytes.
   static constexpr std::size_t kTagByte = kInlineSize;
   static constexpr unsigned char kSharedTag = 0xFF;
-  struct Shared;
-  struct Copy {};
-  struct Move {};
+  // The count of holders and the length; the bytes follow.
+  struct Shared {
+    std::size_t holders;
+    std::size_t size;
+  };
 
-  TokenText(const TokenText& other, Copy) noexcept;
-  TokenText(TokenText& other, Move) noexcept;
   bool is_shared() const { return static_cast<unsigned char>(bytes_[kTagByte]) == kSharedTag; }
-  Shared* shared() const;
-  std::string_view shared_view() const;
+  Shared* shared() const {
+    Shared* s;
+    std::memcpy(&s, bytes_, sizeof s);
+    return s;
+  }
+  // Lets go of the shared storage; the last holder frees it.
   void release() noexcept;
 
-  char bytes_[kInlineSize + 1] = {};
+  char bytes_[kInlineSize + 1];
 };
 
 struct TokenTree;
@@ -146,6 +175,11 @@ class TokenStream {
 
   void push_back(const TokenTree& tree);
   void push_back(TokenTree&& tree);
+  // The same as pushing `TokenTree::ident(...)`, `TokenTree::punct(...)` and
+  // `TokenTree::group(...)`, made in place.
+  void push_ident(std::string_view name, Span span, bool raw = false);
+  void push_punct(char ch, Spacing spacing, Span span);
+  void push_group(Delimiter delimiter, TokenStream&& stream, Span span);
   void append(const TokenStream& other);
   void reserve(std::size_t n);
   // Mutable access to the last tree, e.g. to fix the spacing of a punctuation already appended.
@@ -166,6 +200,10 @@ class TokenStream {
   static const TokenTree* trees_of(const Shared* shared);
   // Storage of its own with room for `extra` more trees.
   Shared* unique(std::size_t extra);
+  // A new default tree at the end.
+  TokenTree& emplace_back();
+  // Whether one more tree fits in storage this stream holds alone.
+  bool has_room() const;
   // Lets go of the storage; its last holder takes it apart.
   void release() noexcept;
 

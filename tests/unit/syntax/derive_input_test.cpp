@@ -172,5 +172,16 @@ TEST(DeriveInputViews, BareIdentifier) {
   }
 }
 
+// The nodes the derive builds for a replacement name are the parser's own for that name.
+TEST(DeriveInputViews, BuiltNodesAreWhatTheParserMakes) {
+  tokens::TokenStream name = tokens::lex("SCParamCT").tokens;
+  Parsed path = parse_type_path(name);
+  Parsed param = parse_generic_param(name);
+  ASSERT_FALSE(path.error || param.error);
+  EXPECT_EQ(testing::dump(type_path_of(name[0])), testing::dump(path.node));
+  EXPECT_EQ(testing::dump(type_param_of(name[0])), testing::dump(param.node));
+  EXPECT_EQ(testing::dump(type_path_of(name[0])), "(TypePath (Path (PathSegment SCParamCT)))");
+}
+
 }  // namespace
 }  // namespace shadecast::syntax

@@ -57,7 +57,12 @@ TEST(TokenStream, GrowsWithoutChangingCopies) {
     s.push_back(TokenTree::ident("name_long_enough_to_share_" + std::to_string(i)));
   }
   s.append(s);
-  ASSERT_EQ(s.size(), 200u);
+  // Trees of the stream itself, pushed while it grows.
+  for (int i = 0; i < 56; ++i) s.push_back(s[static_cast<std::size_t>(i)]);
+  ASSERT_EQ(s.size(), 256u);
+  s.push_back(s[0]);
+  EXPECT_EQ(s[256].text.view(), "name_long_enough_to_share_0");
+  EXPECT_EQ(s[255].text.view(), "name_long_enough_to_share_55");
   ASSERT_EQ(before.size(), 10u);
   EXPECT_EQ(s[150].text.view(), "name_long_enough_to_share_50");
   EXPECT_EQ(before[9].text.view(), "name_long_enough_to_share_9");
