@@ -223,7 +223,9 @@ struct Expander {
       }
       const TokenTree& t = tpl[i];
       if (t.is_group()) {
+        // Room for the group's own tokens; splices may add more.
         TokenStream inner;
+        inner.reserve(t.stream.size());
         {
           Output inner_out(inner);
           expand(t.stream, repetition, inner_out);
@@ -254,6 +256,7 @@ TokenStream Template::expand(std::initializer_list<Splice> splices) const {
 }
 
 void Template::expand_into(TokenStream& out, std::initializer_list<Splice> splices) const {
+  out.reserve(out.size() + template_.size());
   Output output(out);
   Expander{splices}.expand(template_, kOutsideRepetition, output);
 }

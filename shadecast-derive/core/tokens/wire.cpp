@@ -1,5 +1,7 @@
 #include "tokens/wire.h"
 
+#include <cstring>
+
 #include "tokens/lexer.h"
 
 namespace shadecast::tokens {
@@ -14,14 +16,6 @@ enum Tag : std::uint8_t {
   kGroupClose = 5,
 };
 
-// Records are written a whole field at a time: room for `n` more bytes at the end of `out`,
-// and where they start.
-std::uint8_t* extend(std::vector<std::uint8_t>& out, std::size_t n) {
-  std::size_t at = out.size();
-  out.resize(at + n);
-  return out.data() + at;
-}
-
 void store_u32(std::uint8_t* at, std::uint32_t v) {
   at[0] = static_cast<std::uint8_t>(v);
   at[1] = static_cast<std::uint8_t>(v >> 8);
@@ -29,21 +23,77 @@ void store_u32(std::uint8_t* at, std::uint32_t v) {
   at[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// A tag and a span, and `extra` bytes after them for the caller to fill.
-std::uint8_t* put_head(std::vector<std::uint8_t>& out, std::uint8_t tag, Span span,
-                       std::size_t extra) {
-  std::uint8_t* at = extend(out, 5 + extra);
+// A tag and a span; returns where the record's own fields go.
+std::uint8_t* put_head(std::uint8_t* at, std::uint8_t tag, Span span) {
   at[0] = tag;
   store_u32(at + 1, span.index);
   return at + 5;
 }
 
-void put_text_record(std::vector<std::uint8_t>& out, std::uint8_t tag, Span span,
-                     std::string_view text) {
-  std::uint8_t* at = put_head(out, tag, span, 4 + text.size());
+std::uint8_t* put_text_record(std::uint8_t* at, std::uint8_t tag, Span span,
+                              std::string_view text) {
+  at = put_head(at, tag, span);
   store_u32(at, static_cast<std::uint32_t>(text.size()));
-  text.copy(reinterpret_cast<char*>(at + 4), text.size());
+  if (!text.empty()) std::memcpy(at + 4, text.data(), text.size());
+  return at + 4 + text.size();
 }
+
+// The bytes of the record of `tree` (its open record, for a group).
+std::size_t record_size(const TokenTree& tree) {
+  switch (tree.kind) {
+    case TokenTree::Kind::Ident:
+    case TokenTree::Kind::Literal:
+      return 9 + tree.text.size();
+    case TokenTree::Kind::Punct:
+      return 7;
+    case TokenTree::Kind::Group:
+      return 6;
+  }
+  return 0;
+}
+
+// The trees in record order, with a stack of levels so that any depth is walked. The stack is
+// read through a plain pointer: this runs for every tree of every expansion, twice.
+class RecordWalk {
+ public:
+  explicit RecordWalk(const TokenStream& stream) : levels_(16) {
+    top_ = levels_.data();
+    *top_ = Level{stream.begin(), stream.end()};
+  }
+  // The next tree; null with `closed` set after a group's content, null without it at the end.
+  const TokenTree* next(bool& closed) {
+    closed = false;
+    if (top_ == nullptr) return nullptr;
+    if (top_->next == top_->end) {
+      if (top_ == levels_.data()) {
+        top_ = nullptr;
+        return nullptr;
+      }
+      --top_;
+      closed = true;
+      return nullptr;
+    }
+    const TokenTree* tree = top_->next++;
+    if (tree->kind == TokenTree::Kind::Group) {
+      std::size_t depth = static_cast<std::size_t>(top_ - levels_.data()) + 1;
+      if (depth == levels_.size()) {
+        levels_.resize(2 * depth);
+        top_ = levels_.data() + depth - 1;
+      }
+      ++top_;
+      *top_ = Level{tree->stream.begin(), tree->stream.end()};
+    }
+    return tree;
+  }
+
+ private:
+  struct Level {
+    const TokenTree* next;
+    const TokenTree* end;
+  };
+  std::vector<Level> levels_;
+  Level* top_;
+};
 
 bool is_wire_punct_char(std::uint8_t c) {
   switch (c) {
@@ -120,38 +170,50 @@ std::optional<LiteralKind> classify_wire_literal(std::string_view text) {
 
 }  // namespace
 
+// Two walks: the first adds up the size, so that the buffer is allocated once and the second
+// writes every record straight into it.
 std::vector<std::uint8_t> encode_wire(const TokenStream& stream) {
-  struct Level {
-    const TokenTree* next;
-    const TokenTree* end;
-  };
-  std::vector<std::uint8_t> out;
-  std::vector<Level> levels;
-  levels.push_back(Level{stream.begin(), stream.end()});
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.next == level.end) {
-      levels.pop_back();
-      if (!levels.empty()) out.push_back(kGroupClose);
-      continue;
-    }
-    const TokenTree& tree = *level.next++;
-    switch (tree.kind) {
-      case TokenTree::Kind::Ident:
-        put_text_record(out, tree.raw ? kRawIdent : kIdent, tree.span, tree.text);
-        break;
-      case TokenTree::Kind::Punct: {
-        std::uint8_t* at = put_head(out, kPunct, tree.span, 2);
-        at[0] = static_cast<std::uint8_t>(tree.ch);
-        at[1] = tree.spacing == Spacing::Joint ? 1 : 0;
+  std::size_t size = 0;
+  bool closed;
+  {
+    RecordWalk walk(stream);
+    for (;;) {
+      const TokenTree* tree = walk.next(closed);
+      if (tree) {
+        size += record_size(*tree);
+      } else if (closed) {
+        size += 1;
+      } else {
         break;
       }
+    }
+  }
+  std::vector<std::uint8_t> out(size);
+  std::uint8_t* at = out.data();
+  RecordWalk walk(stream);
+  for (;;) {
+    const TokenTree* tree = walk.next(closed);
+    if (!tree) {
+      if (!closed) break;
+      *at++ = kGroupClose;
+      continue;
+    }
+    switch (tree->kind) {
+      case TokenTree::Kind::Ident:
+        at = put_text_record(at, tree->raw ? kRawIdent : kIdent, tree->span, tree->text);
+        break;
+      case TokenTree::Kind::Punct:
+        at = put_head(at, kPunct, tree->span);
+        at[0] = static_cast<std::uint8_t>(tree->ch);
+        at[1] = tree->spacing == Spacing::Joint ? 1 : 0;
+        at += 2;
+        break;
       case TokenTree::Kind::Literal:
-        put_text_record(out, kLiteral, tree.span, tree.text);
+        at = put_text_record(at, kLiteral, tree->span, tree->text);
         break;
       case TokenTree::Kind::Group:
-        *put_head(out, kGroupOpen, tree.span, 1) = static_cast<std::uint8_t>(tree.delimiter);
-        levels.push_back(Level{tree.stream.begin(), tree.stream.end()});
+        at = put_head(at, kGroupOpen, tree->span);
+        *at++ = static_cast<std::uint8_t>(tree->delimiter);
         break;
     }
   }
