@@ -336,36 +336,39 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   TokenStream expression(const Node& field, std::size_t position) override {
     TokenTree binding = structure::binding_ident(position, Span::call_site());
     if (has_attr(syntax::attributes(field), "clone")) {
-      return clone_form_.expand({Splice::tree("binding", binding)});
+      return quote::lexed_once(clone_form_, "#binding.clone()")
+          .expand({Splice::tree("binding", binding)});
     }
     const Node& declared = syntax::field_type(field);
+    TypeParameterUse use = check_type_for_parameters(declared, may_borrow_);
+    if (!use.mentions_type_param && !use.mentions_borrow) {
+      return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
+    }
     Node result_type = replace_lifetime(declared, custom_lt("'sc"));
     Node source_type = replace_lifetime_and_type(declared, custom_lt("'sc_inner"), may_borrow_);
-    TypeParameterUse use = check_type_for_parameters(declared, may_borrow_);
     if (use.mentions_type_param) {
-      predicates_.push_back(predicate_.expand(
-          {Splice::node("result", result_type),
-           Splice::node("source", use.mentions_borrow ? source_type : result_type)}));
+      predicates_.push_back(
+          quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
+              .expand({Splice::node("result", result_type),
+                       Splice::node("source", use.mentions_borrow ? source_type : result_type)}));
     }
-    if (use.mentions_type_param || use.mentions_borrow) {
-      return call_form_.expand({Splice::node("result", result_type),
-                                Splice::node("source", source_type),
-                                Splice::tree("binding", binding)});
-    }
-    return copy_form_.expand({Splice::tree("binding", binding)});
+    // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
+    // its own, hence the blank.
+    return quote::lexed_once(call_form_,
+                             "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
+        .expand({Splice::node("result", result_type), Splice::node("source", source_type),
+                 Splice::tree("binding", binding)});
   }
 
  private:
   const IdentMap& may_borrow_;
   structure::Builder& builder_;
   std::vector<TokenStream>& predicates_;
-  quote::Template clone_form_{"#binding.clone()"};
-  quote::Template copy_form_{"*#binding"};
-  // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
-  // its own, hence the blank.
-  quote::Template call_form_{
-      "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)"};
-  quote::Template predicate_{"#result: shadecast::ShadeCast<'sc, #source>"};
+  // Each lexed when a field first needs it.
+  std::optional<quote::Template> clone_form_;
+  std::optional<quote::Template> copy_form_;
+  std::optional<quote::Template> call_form_;
+  std::optional<quote::Template> predicate_;
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.

@@ -261,6 +261,11 @@ void Template::expand_into(TokenStream& out, std::initializer_list<Splice> splic
   Expander{splices}.expand(template_, kOutsideRepetition, output);
 }
 
+const Template& lexed_once(std::optional<Template>& slot, std::string_view rust_text) {
+  if (!slot) slot.emplace(rust_text);
+  return *slot;
+}
+
 TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices) {
   return Template(rust_text).expand(splices);
 }

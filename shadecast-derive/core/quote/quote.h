@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +78,10 @@ class Template {
  private:
   tokens::TokenStream template_;
 };
+
+// The template in `slot`, lexed from `rust_text` the first time it is asked for: for templates
+// that a generator needs for some inputs only, or once for many parts of its output.
+const Template& lexed_once(std::optional<Template>& slot, std::string_view rust_text);
 
 // A one-off template: lexes `rust_text` and expands it.
 tokens::TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices);

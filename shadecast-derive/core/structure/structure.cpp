@@ -66,24 +66,18 @@ static std::vector<TokenTree> field_names(const VariantInfo& variant) {
   return names;
 }
 
-// The template of `slot`, lexed from `text` on first use.
-static const quote::Template& lexed(std::optional<quote::Template>& slot, std::string_view text) {
-  if (!slot) slot.emplace(text);
-  return *slot;
-}
-
 TokenStream Builder::pattern(const VariantInfo& variant) {
   std::vector<TokenTree> bindings;
   bindings.reserve(variant.bindings.size());
   for (const Binding& b : variant.bindings) bindings.push_back(b.ident);
   switch (variant.fields_kind) {
     case FieldsKind::Named:
-      return lexed(named_pattern_, "#path { #(#names: ref #bindings,)* }")
+      return quote::lexed_once(named_pattern_, "#path { #(#names: ref #bindings,)* }")
           .expand({Splice::tokens("path", variant_path(variant)),
                    Splice::trees("names", field_names(variant)),
                    Splice::trees("bindings", bindings)});
     case FieldsKind::Unnamed:
-      return lexed(unnamed_pattern_, "#path ( #(ref #bindings,)* )")
+      return quote::lexed_once(unnamed_pattern_, "#path ( #(ref #bindings,)* )")
           .expand({Splice::tokens("path", variant_path(variant)),
                    Splice::trees("bindings", bindings)});
     case FieldsKind::Unit:
@@ -100,12 +94,12 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
   }
   switch (variant.fields_kind) {
     case FieldsKind::Named:
-      return lexed(named_construct_, "#path { #(#names: #values,)* }")
+      return quote::lexed_once(named_construct_, "#path { #(#names: #values,)* }")
           .expand({Splice::tokens("path", variant_path(variant)),
                    Splice::trees("names", field_names(variant)),
                    Splice::list("values", std::move(values))});
     case FieldsKind::Unnamed:
-      return lexed(unnamed_construct_, "#path ( #(#values,)* )")
+      return quote::lexed_once(unnamed_construct_, "#path ( #(#values,)* )")
           .expand({Splice::tokens("path", variant_path(variant)),
                    Splice::list("values", std::move(values))});
     case FieldsKind::Unit:
@@ -115,7 +109,7 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
 }
 
 TokenStream Builder::each_variant_arm(const Structure& structure, ArmBody& body) {
-  const quote::Template& arm = lexed(arm_, "#pattern => { #body }");
+  const quote::Template& arm = quote::lexed_once(arm_, "#pattern => { #body }");
   TokenStream arms;
   for (const VariantInfo& variant : structure.variants) {
     TokenStream variant_pattern = pattern(variant);
