@@ -1023,39 +1023,27 @@ bool is_identifier_text(std::string_view text) {
 }
 
 bool is_keyword(std::string_view text) {
-  // By length, so that most identifiers meet one or two comparisons at most: the parser asks
-  // this of nearly every identifier it looks at.
-  static constexpr std::string_view kKeywords2[] = {"as", "do", "fn", "if", "in"};
-  static constexpr std::string_view kKeywords3[] = {"box", "dyn", "for", "let", "mod",
-                                                    "mut", "pub", "ref", "try", "use"};
-  static constexpr std::string_view kKeywords4[] = {"Self", "else", "enum", "impl", "loop",
-                                                    "move", "priv", "self", "true", "type"};
-  static constexpr std::string_view kKeywords5[] = {"async", "await", "break", "const", "crate",
-                                                    "false", "final", "macro", "match", "super",
-                                                    "trait", "where", "while", "yield"};
-  static constexpr std::string_view kKeywords6[] = {"become", "extern", "return", "static",
-                                                    "struct", "typeof", "unsafe"};
-  static constexpr std::string_view kKeywords7[] = {"unsized", "virtual"};
-  static constexpr std::string_view kKeywords8[] = {"abstract", "continue", "override"};
-  struct Keywords {
-    const std::string_view* first;
-    std::size_t count;
+  // By length, the keywords of each length written one after another: the parser asks this of
+  // nearly every identifier it looks at, so the comparison is a plain loop over bytes, which
+  // mostly ends at the first one.
+  static constexpr const char* kByLength[] = {
+      nullptr,
+      nullptr,
+      "asdofnifin",
+      "boxdynforletmodmutpubreftryuse",
+      "Selfelseenumimplloopmoveprivselftruetype",
+      "asyncawaitbreakconstcratefalsefinalmacromatchsupertraitwherewhileyield",
+      "becomeexternreturnstaticstructtypeofunsafe",
+      "unsizedvirtual",
+      "abstractcontinueoverride",
   };
-  static constexpr Keywords kByLength[] = {
-      {nullptr, 0},
-      {nullptr, 0},
-      {kKeywords2, std::size(kKeywords2)},
-      {kKeywords3, std::size(kKeywords3)},
-      {kKeywords4, std::size(kKeywords4)},
-      {kKeywords5, std::size(kKeywords5)},
-      {kKeywords6, std::size(kKeywords6)},
-      {kKeywords7, std::size(kKeywords7)},
-      {kKeywords8, std::size(kKeywords8)},
-  };
-  if (text.size() >= std::size(kByLength)) return false;
-  const Keywords& keywords = kByLength[text.size()];
-  for (std::size_t i = 0; i < keywords.count; ++i) {
-    if (keywords.first[i] == text) return true;
+  std::size_t n = text.size();
+  if (n >= std::size(kByLength) || kByLength[n] == nullptr) return false;
+  const char* word = text.data();
+  for (const char* k = kByLength[n]; *k != '\0'; k += n) {
+    std::size_t i = 0;
+    while (i < n && k[i] == word[i]) ++i;
+    if (i == n) return true;
   }
   return false;
 }

@@ -436,11 +436,18 @@ TEST(Lexer, IdentifierText) {
 }
 
 TEST(Lexer, Keywords) {
-  const char* keywords[] = {"as",    "async", "await",    "dyn",   "try",   "self",   "Self",
-                            "crate", "super", "abstract", "yield", "macro", "typeof", "where"};
+  const char* keywords[] = {
+      "as",     "do",     "fn",      "if",      "in",       "box",      "dyn",      "for",
+      "let",    "mod",    "mut",     "pub",     "ref",      "try",      "use",      "Self",
+      "else",   "enum",   "impl",    "loop",    "move",     "priv",     "self",     "true",
+      "type",   "async",  "await",   "break",   "const",    "crate",    "false",    "final",
+      "macro",  "match",  "super",   "trait",   "where",    "while",    "yield",    "become",
+      "extern", "return", "static",  "struct",  "typeof",   "unsafe",   "unsized",  "virtual",
+      "abstract", "continue", "override"};
   for (const char* text : keywords) EXPECT_TRUE(is_keyword(text)) << text;
-  const char* not_keywords[] = {"union", "macro_rules", "raw",     "safe", "gen",
-                                "_",     "Type",        "selfish", ""};
+  // Also words made of the ends of two neighbouring keywords of one length.
+  const char* not_keywords[] = {"union", "macro_rules", "raw", "safe", "gen", "_",      "Type",
+                                "selfish", "",          "sd",  "oxd",  "lfel", "ncaw", "rnsta"};
   for (const char* text : not_keywords) EXPECT_FALSE(is_keyword(text)) << text;
 }
 
