@@ -315,7 +315,7 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
       "    fn shade_cast(this: &'sc Self) -> Self { #body }"
       "}",
       {Splice::nodes("params", generics.prepared), Splice::tree("name", syntax::name_of(input)),
-       Splice::trees("args", generics.names), Splice::list("bounds", std::move(bounds)),
+       Splice::trees("args", generics.names), Splice::list("bounds", bounds),
        Splice::tokens("body", body)});
 }
 
@@ -423,7 +423,7 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
-       Splice::list("predicates", std::move(predicates)), Splice::tokens("arms", arms)});
+       Splice::list("predicates", predicates), Splice::tokens("arms", arms)});
 }
 
 std::string debug_string(std::string_view message) {

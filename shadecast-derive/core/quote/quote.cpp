@@ -12,18 +12,18 @@ using tokens::Spacing;
 using tokens::TokenStream;
 using tokens::TokenTree;
 
-Splice Splice::tokens(std::string_view name, TokenStream value) {
+Splice Splice::tokens(std::string_view name, const TokenStream& value) {
   Splice s;
   s.name_ = name;
-  s.stream_ = std::move(value);
+  s.stream_ = &value;
   return s;
 }
 
-Splice Splice::tree(std::string_view name, TokenTree value) {
+Splice Splice::tree(std::string_view name, const TokenTree& value) {
   Splice s;
   s.name_ = name;
   s.kind_ = Kind::Tree;
-  s.tree_ = std::move(value);
+  s.tree_ = &value;
   return s;
 }
 
@@ -35,11 +35,11 @@ Splice Splice::node(std::string_view name, const syntax::Node& value) {
   return s;
 }
 
-Splice Splice::list(std::string_view name, std::vector<TokenStream> values) {
+Splice Splice::list(std::string_view name, const std::vector<TokenStream>& values) {
   Splice s;
   s.name_ = name;
   s.kind_ = Kind::TokensList;
-  s.streams_ = std::move(values);
+  s.streams_ = &values;
   return s;
 }
 
@@ -62,7 +62,7 @@ Splice Splice::trees(std::string_view name, const std::vector<TokenTree>& values
 std::size_t Splice::length() const {
   switch (kind_) {
     case Kind::TokensList:
-      return streams_.size();
+      return streams_->size();
     case Kind::NodeList:
       return nodes_->size();
     case Kind::TreeList:

@@ -30,15 +30,15 @@
 namespace shadecast::quote {
 
 // A value a template refers to by name: a token stream, a tree or a node, or a list of them
-// for a repetition. Streams and trees are held; nodes and the vectors of nodes and trees are
-// referred to, so they must outlive the expansion (as the arguments of the `expand` call that
-// takes the splices do). Nodes are printed straight into the output.
+// for a repetition. A splice only refers to its value, which must outlive the expansion: make
+// splices in the braces of the `expand` or `quote` call that takes them, where even a temporary
+// value lives long enough. Nodes are printed straight into the output.
 class Splice {
  public:
-  static Splice tokens(std::string_view name, tokens::TokenStream value);
-  static Splice tree(std::string_view name, tokens::TokenTree value);
+  static Splice tokens(std::string_view name, const tokens::TokenStream& value);
+  static Splice tree(std::string_view name, const tokens::TokenTree& value);
   static Splice node(std::string_view name, const syntax::Node& value);
-  static Splice list(std::string_view name, std::vector<tokens::TokenStream> values);
+  static Splice list(std::string_view name, const std::vector<tokens::TokenStream>& values);
   static Splice nodes(std::string_view name, const std::vector<syntax::Node>& values);
   static Splice trees(std::string_view name, const std::vector<tokens::TokenTree>& values);
 
@@ -50,20 +50,21 @@ class Splice {
   // The number of elements of a list.
   std::size_t length() const;
 
-  const tokens::TokenStream& stream() const { return stream_; }
-  const tokens::TokenTree& tree() const { return tree_; }
+  const tokens::TokenStream& stream() const { return *stream_; }
+  const tokens::TokenTree& tree() const { return *tree_; }
   const syntax::Node& node() const { return *node_; }
-  const std::vector<tokens::TokenStream>& streams() const { return streams_; }
+  const std::vector<tokens::TokenStream>& streams() const { return *streams_; }
   const std::vector<syntax::Node>& nodes() const { return *nodes_; }
   const std::vector<tokens::TokenTree>& trees() const { return *trees_; }
 
  private:
   std::string_view name_;
   Kind kind_ = Kind::Tokens;
-  tokens::TokenStream stream_;
-  tokens::TokenTree tree_;
+  // The one that `kind_` names is set.
+  const tokens::TokenStream* stream_ = nullptr;
+  const tokens::TokenTree* tree_ = nullptr;
   const syntax::Node* node_ = nullptr;
-  std::vector<tokens::TokenStream> streams_;
+  const std::vector<tokens::TokenStream>* streams_ = nullptr;
   const std::vector<syntax::Node>* nodes_ = nullptr;
   const std::vector<tokens::TokenTree>* trees_ = nullptr;
 };

@@ -97,11 +97,11 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
       return quote::lexed_once(named_construct_, "#path { #(#names: #values,)* }")
           .expand({Splice::tokens("path", variant_path(variant)),
                    Splice::trees("names", field_names(variant)),
-                   Splice::list("values", std::move(values))});
+                   Splice::list("values", values)});
     case FieldsKind::Unnamed:
       return quote::lexed_once(unnamed_construct_, "#path ( #(#values,)* )")
           .expand({Splice::tokens("path", variant_path(variant)),
-                   Splice::list("values", std::move(values))});
+                   Splice::list("values", values)});
     case FieldsKind::Unit:
       break;
   }
@@ -113,7 +113,7 @@ TokenStream Builder::each_variant_arm(const Structure& structure, ArmBody& body)
   TokenStream arms;
   for (const VariantInfo& variant : structure.variants) {
     TokenStream variant_pattern = pattern(variant);
-    arm.expand_into(arms, {Splice::tokens("pattern", std::move(variant_pattern)),
+    arm.expand_into(arms, {Splice::tokens("pattern", variant_pattern),
                            Splice::tokens("body", body.body(variant))});
   }
   return arms;
