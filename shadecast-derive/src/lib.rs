@@ -136,8 +136,11 @@ impl Drop for Reply {
 /// nesting cannot overflow the stack), giving every token and group its own entry in the span
 /// table.
 fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
+    use core::fmt::Write;
     let spans = &mut table.spans;
     let mut out = Vec::new();
+    // The text of the current identifier or literal, written into one buffer for all of them.
+    let mut text = String::new();
     let mut levels = vec![input.into_iter()];
     while let Some(level) = levels.last_mut() {
         let Some(tree) = level.next() else {
@@ -149,7 +152,8 @@ fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
         };
         match tree {
             TokenTree::Ident(ident) => {
-                let text = ident.to_string();
+                text.clear();
+                write!(text, "{ident}").expect("writing to a String cannot fail");
                 let (tag, name) = match text.strip_prefix("r#") {
                     Some(name) => (TAG_RAW_IDENT, name),
                     None => (TAG_IDENT, text.as_str()),
@@ -174,7 +178,9 @@ fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
             TokenTree::Literal(literal) => {
                 out.push(TAG_LITERAL);
                 push_span(&mut out, spans, literal.span());
-                push_text(&mut out, &literal.to_string());
+                text.clear();
+                write!(text, "{literal}").expect("writing to a String cannot fail");
+                push_text(&mut out, &text);
             }
             TokenTree::Group(group) => {
                 out.push(TAG_OPEN);
