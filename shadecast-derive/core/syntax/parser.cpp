@@ -77,9 +77,10 @@ bool Parser::peek_plain_ident(std::size_t ahead) const {
   return t && t->is_ident() && (t->raw || (!tokens::is_keyword(t->text) && t->text != "_"));
 }
 
+// The leaf is made in place: this runs for every token the parser takes.
 void Parser::bump(Node& parent) {
   Frame& frame = frames_.back();
-  parent.children.push_back(Node::leaf((*frame.stream)[frame.position]));
+  parent.children.emplace_back().token = (*frame.stream)[frame.position];
   ++frame.position;
 }
 
