@@ -165,8 +165,8 @@ struct Generics {
   std::vector<Node> prepared;
   // Their names, in the same order: the type's arguments.
   std::vector<TokenTree> names;
-  // For each entry: whether it is a type parameter (else a const parameter).
-  std::vector<bool> is_type;
+  // Whether entry `i` is a type parameter (else a const parameter).
+  bool is_type(std::size_t i) const { return prepared[i].is(NodeKind::TypeParam); }
   // The type's own lifetime parameter, when it declares exactly one.
   const Node* lifetime = nullptr;
   std::size_t lifetime_count = 0;
@@ -199,7 +199,6 @@ Generics read_generics(const Node& input) {
     }
     generics.prepared.push_back(without_helper_attributes(syntax::without_default(*param)));
     generics.names.push_back(syntax::name_of(*param));
-    generics.is_type.push_back(param->is(NodeKind::TypeParam));
   }
   if (generics.lifetime_count != 1) generics.lifetime = nullptr;
   return generics;
@@ -304,7 +303,7 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
   quote::Template bound("#param: #flavour + 'static");
   std::vector<TokenStream> bounds;
   for (std::size_t i = 0; i < generics.names.size(); ++i) {
-    if (!generics.is_type[i]) continue;
+    if (!generics.is_type(i)) continue;
     bounds.push_back(
         bound.expand({Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)}));
   }
@@ -395,7 +394,7 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
   quote::Template replacement_bound("#replacement: shadecast::ShadeCast<'sc_inner, #param>");
   for (std::size_t i = 0; i < generics.names.size(); ++i) {
     const IdentMap::Entry* entry =
-        generics.is_type[i] ? may_borrow.find(generics.names[i].text) : nullptr;
+        generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
     if (!entry || !entry->value) continue;
     const TokenTree& replacement = *entry->value;
     source_args[i] = replacement;
