@@ -86,11 +86,11 @@ class Output {
   ~Output() { settle(nullptr); }
 
   void push(TokenTree&& tree) {
-    settle(&tree);
+    if (joint_splice_end_) settle(&tree);
     out_.push_back(std::move(tree));
   }
   void push(const TokenTree& tree) {
-    settle(&tree);
+    if (joint_splice_end_) settle(&tree);
     out_.push_back(tree);
   }
   // The whole value of a splice that is not a list, or the element `index` of a list.
@@ -160,18 +160,22 @@ struct Expander {
     throw std::logic_error("template names `#" + std::string(name) + "`, which was not given");
   }
 
-  static bool is_splice_start(const TokenStream& tpl, std::size_t i) {
-    return i + 1 < tpl.size() && tpl[i].is_punct('#') &&
-           (tpl[i + 1].is_ident() || tpl[i + 1].is_group(tokens::Delimiter::Parenthesis));
+  // `#name` or `#(` at `t`, in the trees up to `end`. Walks by pointer: this runs for every
+  // template token.
+  static bool is_splice_start(const TokenTree* t, const TokenTree* end) {
+    if (end - t < 2 || t->kind != TokenTree::Kind::Punct || t->ch != '#') return false;
+    const TokenTree& next = t[1];
+    return next.kind == TokenTree::Kind::Ident ||
+           (next.kind == TokenTree::Kind::Group && next.delimiter == tokens::Delimiter::Parenthesis);
   }
 
   // The length shared by every list that `body` splices, for a repetition over it.
   std::size_t repetition_length(const TokenStream& body, std::size_t length) const {
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      if (body[i].is_group()) {
-        length = repetition_length(body[i].stream, length);
-      } else if (is_splice_start(body, i) && body[i + 1].is_ident()) {
-        const Splice& s = find(body[i + 1].text);
+    for (const TokenTree* t = body.begin(); t != body.end(); ++t) {
+      if (t->is_group()) {
+        length = repetition_length(t->stream, length);
+      } else if (is_splice_start(t, body.end()) && t[1].is_ident()) {
+        const Splice& s = find(t[1].text);
         if (!s.is_list()) continue;
         if (length != kOutsideRepetition && length != s.length()) {
           throw std::logic_error("repetition over lists of different lengths at `#" +
@@ -184,10 +188,11 @@ struct Expander {
   }
 
   void expand(const TokenStream& tpl, std::size_t repetition, Output& out) const {
-    std::size_t i = 0;
-    while (i < tpl.size()) {
-      if (is_splice_start(tpl, i)) {
-        const TokenTree& what = tpl[i + 1];
+    const TokenTree* const end = tpl.end();
+    const TokenTree* t = tpl.begin();
+    while (t != end) {
+      if (is_splice_start(t, end)) {
+        const TokenTree& what = t[1];
         if (what.is_ident()) {
           const Splice& s = find(what.text);
           if (!s.is_list()) {
@@ -197,17 +202,17 @@ struct Expander {
           } else {
             throw std::logic_error("`#" + what.text + "` is a list: splice it inside `#(...)*`");
           }
-          i += 2;
+          t += 2;
           continue;
         }
         // `#( body ) sep *` or `#( body ) *`.
-        std::size_t star = i + 2;
+        const TokenTree* star = t + 2;
         char separator = 0;
-        if (star < tpl.size() && tpl[star].is_punct() && !tpl[star].is_punct('*')) {
-          separator = tpl[star].ch;
+        if (star != end && star->is_punct() && !star->is_punct('*')) {
+          separator = star->ch;
           ++star;
         }
-        if (star >= tpl.size() || !tpl[star].is_punct('*')) {
+        if (star == end || !star->is_punct('*')) {
           throw std::logic_error("a repetition `#(...)` must end in `*` or a separator and `*`");
         }
         std::size_t length = repetition_length(what.stream, kOutsideRepetition);
@@ -218,25 +223,24 @@ struct Expander {
           if (r > 0 && separator) out.push(TokenTree::punct(separator, Spacing::Alone));
           expand(what.stream, r, out);
         }
-        i = star + 1;
+        t = star + 1;
         continue;
       }
-      const TokenTree& t = tpl[i];
-      if (t.is_group()) {
+      if (t->kind == TokenTree::Kind::Group) {
         // Room for the group's own tokens; splices may add more.
         TokenStream inner;
-        inner.reserve(t.stream.size());
+        inner.reserve(t->stream.size());
         {
           Output inner_out(inner);
-          expand(t.stream, repetition, inner_out);
+          expand(t->stream, repetition, inner_out);
         }
-        out.push(TokenTree::group(t.delimiter, std::move(inner), t.span));
-      } else if (t.is_punct() && is_splice_start(tpl, i + 1)) {
-        out.push(TokenTree::punct(t.ch, Spacing::Alone, t.span));
+        out.push(TokenTree::group(t->delimiter, std::move(inner), t->span));
+      } else if (t->kind == TokenTree::Kind::Punct && is_splice_start(t + 1, end)) {
+        out.push(TokenTree::punct(t->ch, Spacing::Alone, t->span));
       } else {
-        out.push(t);
+        out.push(*t);
       }
-      ++i;
+      ++t;
     }
   }
 };
