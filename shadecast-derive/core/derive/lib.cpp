@@ -353,8 +353,8 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
-    return quote::lexed_once(call_form_,
-                             "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
+    return quote::lexed_once(
+               call_form_, "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
         .expand({Splice::node("result", result_type), Splice::node("source", source_type),
                  Splice::tree("binding", binding)});
   }

@@ -166,7 +166,8 @@ struct Expander {
     if (end - t < 2 || t->kind != TokenTree::Kind::Punct || t->ch != '#') return false;
     const TokenTree& next = t[1];
     return next.kind == TokenTree::Kind::Ident ||
-           (next.kind == TokenTree::Kind::Group && next.delimiter == tokens::Delimiter::Parenthesis);
+           (next.kind == TokenTree::Kind::Group &&
+            next.delimiter == tokens::Delimiter::Parenthesis);
   }
 
   // The length shared by every list that `body` splices, for a repetition over it.

@@ -17,7 +17,8 @@ TokenTree binding_ident(std::size_t position, tokens::Span span) {
 }
 
 static VariantInfo make_variant(const TokenTree* prefix, const Node& fields_owner) {
-  VariantInfo variant{prefix, &syntax::name_of(fields_owner), syntax::fields_kind(fields_owner), {}};
+  VariantInfo variant{
+      prefix, &syntax::name_of(fields_owner), syntax::fields_kind(fields_owner), {}};
   std::vector<const Node*> fields = syntax::fields_of(fields_owner);
   variant.bindings.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -78,8 +79,8 @@ TokenStream Builder::pattern(const VariantInfo& variant) {
                    Splice::trees("bindings", bindings)});
     case FieldsKind::Unnamed:
       return quote::lexed_once(unnamed_pattern_, "#path ( #(ref #bindings,)* )")
-          .expand({Splice::tokens("path", variant_path(variant)),
-                   Splice::trees("bindings", bindings)});
+          .expand(
+              {Splice::tokens("path", variant_path(variant)), Splice::trees("bindings", bindings)});
     case FieldsKind::Unit:
       break;
   }
@@ -96,12 +97,10 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
     case FieldsKind::Named:
       return quote::lexed_once(named_construct_, "#path { #(#names: #values,)* }")
           .expand({Splice::tokens("path", variant_path(variant)),
-                   Splice::trees("names", field_names(variant)),
-                   Splice::list("values", values)});
+                   Splice::trees("names", field_names(variant)), Splice::list("values", values)});
     case FieldsKind::Unnamed:
       return quote::lexed_once(unnamed_construct_, "#path ( #(#values,)* )")
-          .expand({Splice::tokens("path", variant_path(variant)),
-                   Splice::list("values", values)});
+          .expand({Splice::tokens("path", variant_path(variant)), Splice::list("values", values)});
     case FieldsKind::Unit:
       break;
   }

@@ -128,9 +128,11 @@ Node Fold::fold(const Node& node) {
 }
 
 Node Fold::walk(const Node& node) {
+  // A leaf comes back as it is; only a Delimited node of the others has a token of its own.
+  if (node.kind == NodeKind::Token) return node;
   Node out;
   out.kind = node.kind;
-  out.token = node.token;
+  if (node.kind == NodeKind::Delimited) out.token = node.token;
   out.children.reserve(node.children.size());
   for (const Node& c : node.children) out.children.push_back(fold(c));
   return out;

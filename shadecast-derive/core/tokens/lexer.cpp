@@ -868,20 +868,20 @@ constexpr PlainClasses make_plain_classes() {
 }
 constexpr PlainClasses kPlainClasses = make_plain_classes();
 
-
 // The fast path for text made only of ASCII identifiers, lifetimes, punctuation, delimiters and
 // blanks, such as the templates of generated code: no positions, no checks beyond telling such
 // text apart. Anything else (a literal, a comment, a prefix, a raw identifier, non-ASCII text,
 // an unmatched or deep delimiter) makes it give up, and the full lexer reads the text instead,
-// so both give the same tokens. A first pass checks the text and counts the trees of each
-// group, so that the second one gives every stream its exact room.
+// so both give the same tokens. A first pass reads the text into flat records and counts the
+// trees of each group; the second makes the trees from the records, every stream with its
+// exact room.
 class PlainLexer {
  public:
   PlainLexer(std::string_view text, Span span) : text_(text), span_(span) {}
 
   bool lex(TokenStream& out) {
-    if (text_.starts_with("#!") || !scan(false)) return false;
-    scan(true);
+    if (text_.starts_with("#!") || !scan()) return false;
+    build();
     out = std::move(streams_[0]);
     return true;
   }
@@ -889,76 +889,75 @@ class PlainLexer {
  private:
   static constexpr std::size_t kMaxDepth = 16;
   static constexpr std::size_t kMaxGroups = 64;
+  static constexpr std::size_t kMaxRecords = 512;
+
+  // One token: an identifier, a punctuation character, the `'` of a lifetime (its name is the
+  // next record), an opening or a closing delimiter.
+  struct Record {
+    PlainClass kind;
+    Spacing spacing;
+    char ch;
+    std::uint32_t begin;
+    std::uint32_t length;
+  };
 
   static PlainClass class_of(char c) {
     unsigned char b = static_cast<unsigned char>(c);
     return b < 128 ? kPlainClasses.of[b] : PlainClass::Other;
   }
 
-  // With `build` unset, checks the text and counts the trees of each group; with it set, makes
-  // the trees of the text it has checked. The loop reads classes from the table itself: it
-  // runs for every character of every template.
-  bool scan(bool build) {
+  // Reads the text into records and counts the trees of every group. The loop reads classes from
+  // the table itself: it runs for every character of every template.
+  bool scan() {
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
     const char* p = begin;
+    Record* record = records_;
+    // Every token takes one character at least, a lifetime two for its two records.
+    const Record* const last = records_ + kMaxRecords - 1;
     std::size_t depth = 0;
     std::size_t groups = 0;
     char closes[kMaxDepth + 1];
     std::size_t counting[kMaxDepth + 1] = {};  // the counts_ entry of each open group
-    if (build) {
-      streams_[0].reserve(counts_[0]);
-    } else {
-      counts_[0] = 0;
-    }
+    counts_[0] = 0;
     while (p != end) {
+      if (record >= last) return false;
       PlainClass k = class_of(*p);
-      std::size_t trees = 1;  // every token is one tree of its group, a lifetime two
+      std::uint32_t at = static_cast<std::uint32_t>(p - begin);
       switch (k) {
         case PlainClass::Blank:
           ++p;
           continue;
-        case PlainClass::Close: {
-          char c = *p;
-          if (depth == 0 || closes[depth] != c) return false;
-          if (build) {
-            Delimiter delimiter = c == ')'   ? Delimiter::Parenthesis
-                                  : c == ']' ? Delimiter::Bracket
-                                             : Delimiter::Brace;
-            streams_[depth - 1].push_group(delimiter, std::move(streams_[depth]), span_);
-          }
+        case PlainClass::Close:
+          if (depth == 0 || closes[depth] != *p) return false;
+          *record++ = Record{k, Spacing::Alone, *p, at, 1};
           --depth;
           ++p;
           continue;
-        }
         case PlainClass::Open:
           if (depth == kMaxDepth || groups + 1 == kMaxGroups) return false;
+          *record++ = Record{k, Spacing::Alone, *p, at, 1};
+          counts_[counting[depth]] += 1;  // the group is a tree of its parent
           ++depth;
           closes[depth] = closing_of(*p);
           ++groups;
-          if (build) {
-            streams_[depth].reserve(counts_[groups]);
-          } else {
-            counts_[groups] = 0;
-            counts_[counting[depth - 1]] += 1;
-            counting[depth] = groups;
-            trees = 0;
-          }
+          counts_[groups] = 0;
+          counting[depth] = groups;
           ++p;
-          break;
-        case PlainClass::Punct:
-          if (build) {
-            bool joint = p + 1 != end && class_of(p[1]) == PlainClass::Punct;
-            streams_[depth].push_punct(*p, joint ? Spacing::Joint : Spacing::Alone, span_);
-          }
+          continue;
+        case PlainClass::Punct: {
+          bool joint = p + 1 != end && class_of(p[1]) == PlainClass::Punct;
+          *record++ = Record{k, joint ? Spacing::Joint : Spacing::Alone, *p, at, 1};
+          counts_[counting[depth]] += 1;
           ++p;
-          break;
+          continue;
+        }
         case PlainClass::Quote:
           // `'name`, not closed by a `'` (a char) nor raw.
           if (p + 1 == end || class_of(p[1]) != PlainClass::WordStart) return false;
-          if (build) streams_[depth].push_punct('\'', Spacing::Joint, span_);
+          *record++ = Record{k, Spacing::Joint, '\'', at, 1};
+          counts_[counting[depth]] += 1;
           ++p;
-          trees = 2;
           [[fallthrough]];
         case PlainClass::WordStart: {
           const char* word = p++;
@@ -968,26 +967,60 @@ class PlainLexer {
             ++p;
           }
           // Not a prefix (`b"`, `r#`, `x'`) nor followed by non-ASCII text.
-          if (p != end && (*p == '#' || *p == '"' || *p == '\'' ||
-                           static_cast<unsigned char>(*p) >= 0x80)) {
+          if (p != end &&
+              (*p == '#' || *p == '"' || *p == '\'' || static_cast<unsigned char>(*p) >= 0x80)) {
             return false;
           }
-          if (build) {
-            streams_[depth].push_ident(std::string_view(word, static_cast<std::size_t>(p - word)),
-                                       span_);
-          }
-          break;
+          *record++ = Record{PlainClass::WordStart, Spacing::Alone, 0,
+                             static_cast<std::uint32_t>(word - begin),
+                             static_cast<std::uint32_t>(p - word)};
+          counts_[counting[depth]] += 1;
+          continue;
         }
         default:
           return false;
       }
-      if (!build) counts_[counting[depth]] += trees;
     }
+    record_count_ = static_cast<std::size_t>(record - records_);
     return depth == 0;
+  }
+
+  // Makes the trees of the records.
+  void build() {
+    const char* const text = text_.data();
+    std::size_t depth = 0;
+    std::size_t groups = 0;
+    streams_[0].reserve(counts_[0]);
+    const Record* const end = records_ + record_count_;
+    for (const Record* r = records_; r != end; ++r) {
+      switch (r->kind) {
+        case PlainClass::Open:
+          ++depth;
+          ++groups;
+          streams_[depth].reserve(counts_[groups]);
+          break;
+        case PlainClass::Close: {
+          Delimiter delimiter = r->ch == ')'   ? Delimiter::Parenthesis
+                                : r->ch == ']' ? Delimiter::Bracket
+                                               : Delimiter::Brace;
+          streams_[depth - 1].push_group(delimiter, std::move(streams_[depth]), span_);
+          --depth;
+          break;
+        }
+        case PlainClass::WordStart:
+          streams_[depth].push_ident(std::string_view(text + r->begin, r->length), span_);
+          break;
+        default:
+          streams_[depth].push_punct(r->ch, r->spacing, span_);
+          break;
+      }
+    }
   }
 
   std::string_view text_;
   Span span_;
+  Record records_[kMaxRecords];
+  std::size_t record_count_ = 0;
   // The trees of the root and of each group, in the order they open.
   std::size_t counts_[kMaxGroups];
   TokenStream streams_[kMaxDepth + 1];

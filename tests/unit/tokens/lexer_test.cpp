@@ -341,14 +341,26 @@ TEST(Lexer, WithSpanGivesEveryTokenThatSpan) {
 // the full lexer. Either way the tokens and errors are the full lexer's.
 TEST(Lexer, WithSpanReadsAnyTextAsTheFullLexerDoes) {
   const std::string deep = std::string(40, '(') + "a" + std::string(40, ')');
+  std::string long_text;
+  for (int i = 0; i < 400; ++i) long_text += "'a b, ";
   const std::string cases[] = {
       "impl<'sc, #(#params),*> a::B<'sc, #name> for #name where #(#bounds,)* { fn f() {} }",
       "a=>b; c->d ..= ::e !f $g @h ~i ?j %k ^l |m &n *o +p -q .r ,s",
-      "'a 'static '_ _ x1 _y",  "'a' 'ab 'r#a 'r#x' '1 'a#",
-      "r#type br\"x\" b'x' c\"y\" x#y x\"z\" x'y", "1 + 2u8", "a / b // c\n d /* e */ f",
-      "\"s\"",                    "a é b",  deep,
-      "( ] )",                     "( a",    "a )",
-      "#!x\nb",                    "\\",     "x`",
+      "'a 'static '_ _ x1 _y",
+      "'a' 'ab 'r#a 'r#x' '1 'a#",
+      "r#type br\"x\" b'x' c\"y\" x#y x\"z\" x'y",
+      "1 + 2u8",
+      "a / b // c\n d /* e */ f",
+      "\"s\"",
+      "a é b",
+      deep,
+      long_text,
+      "( ] )",
+      "( a",
+      "a )",
+      "#!x\nb",
+      "\\",
+      "x`",
   };
   for (const std::string& text : cases) {
     Lexed full = lex(text);
@@ -437,17 +449,18 @@ TEST(Lexer, IdentifierText) {
 
 TEST(Lexer, Keywords) {
   const char* keywords[] = {
-      "as",     "do",     "fn",      "if",      "in",       "box",      "dyn",      "for",
-      "let",    "mod",    "mut",     "pub",     "ref",      "try",      "use",      "Self",
-      "else",   "enum",   "impl",    "loop",    "move",     "priv",     "self",     "true",
-      "type",   "async",  "await",   "break",   "const",    "crate",    "false",    "final",
-      "macro",  "match",  "super",   "trait",   "where",    "while",    "yield",    "become",
-      "extern", "return", "static",  "struct",  "typeof",   "unsafe",   "unsized",  "virtual",
+      "as",       "do",       "fn",      "if",     "in",     "box",    "dyn",     "for",
+      "let",      "mod",      "mut",     "pub",    "ref",    "try",    "use",     "Self",
+      "else",     "enum",     "impl",    "loop",   "move",   "priv",   "self",    "true",
+      "type",     "async",    "await",   "break",  "const",  "crate",  "false",   "final",
+      "macro",    "match",    "super",   "trait",  "where",  "while",  "yield",   "become",
+      "extern",   "return",   "static",  "struct", "typeof", "unsafe", "unsized", "virtual",
       "abstract", "continue", "override"};
   for (const char* text : keywords) EXPECT_TRUE(is_keyword(text)) << text;
   // Also words made of the ends of two neighbouring keywords of one length.
-  const char* not_keywords[] = {"union", "macro_rules", "raw", "safe", "gen", "_",      "Type",
-                                "selfish", "",          "sd",  "oxd",  "lfel", "ncaw", "rnsta"};
+  const char* not_keywords[] = {"union", "macro_rules", "raw",     "safe", "gen",
+                                "_",     "Type",        "selfish", "",     "sd",
+                                "oxd",   "lfel",        "ncaw",    "rnsta"};
   for (const char* text : not_keywords) EXPECT_FALSE(is_keyword(text)) << text;
 }
 
