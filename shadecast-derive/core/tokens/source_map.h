@@ -18,12 +18,14 @@ struct Position {
 };
 
 // The table that gives the spans of lexed tokens their meaning: span index i names position i.
-// Index 0 is the call site and has no position (all zero).
+// Index 0 is the call site and has no position (all zero). A map that holds the call site
+// alone allocates nothing, as for every text lexed without positions.
 class SourceMap {
  public:
-  SourceMap() : positions_(1) {}
+  SourceMap() = default;
 
   Span add(Position position) {
+    if (positions_.empty()) positions_.push_back(Position{});
     positions_.push_back(position);
     return Span{static_cast<std::uint32_t>(positions_.size() - 1)};
   }
@@ -32,7 +34,8 @@ class SourceMap {
     std::uint32_t i = span.location_index();
     return i < positions_.size() ? positions_[i] : Position{};
   }
-  std::size_t size() const { return positions_.size(); }
+  // The number of spans the map names, the call site included.
+  std::size_t size() const { return positions_.empty() ? 1 : positions_.size(); }
 
  private:
   std::vector<Position> positions_;
