@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "tokens/lexer.h"
 
@@ -74,6 +75,8 @@ std::size_t Splice::length() const {
 
 namespace {
 
+using tokens::PlainToken;
+
 constexpr std::size_t kOutsideRepetition = static_cast<std::size_t>(-1);
 
 // The stream one level of a template expands into. A splice can end in a punctuation that was
@@ -83,14 +86,22 @@ constexpr std::size_t kOutsideRepetition = static_cast<std::size_t>(-1);
 class Output {
  public:
   explicit Output(TokenStream& out) : out_(out) {}
-  ~Output() { settle(nullptr); }
+  ~Output() { settle(false); }
 
-  void push(TokenTree&& tree) {
-    if (joint_splice_end_) settle(&tree);
-    out_.push_back(std::move(tree));
+  void push_ident(std::string_view name) {
+    if (joint_splice_end_) settle(false);
+    out_.push_ident(name, tokens::Span::call_site());
+  }
+  void push_punct(char ch, Spacing spacing) {
+    if (joint_splice_end_) settle(true);
+    out_.push_punct(ch, spacing, tokens::Span::call_site());
+  }
+  void push_group(tokens::Delimiter delimiter, TokenStream&& stream) {
+    if (joint_splice_end_) settle(false);
+    out_.push_group(delimiter, std::move(stream), tokens::Span::call_site());
   }
   void push(const TokenTree& tree) {
-    if (joint_splice_end_) settle(&tree);
+    if (joint_splice_end_) settle(tree.is_punct());
     out_.push_back(tree);
   }
   // The whole value of a splice that is not a list, or the element `index` of a list.
@@ -120,19 +131,19 @@ class Output {
  private:
   void splice_stream(const TokenStream& value) {
     if (value.empty()) return;
-    settle(&value[0]);
+    settle(value[0].is_punct());
     out_.append(value);
     note_splice_end();
   }
   void splice_tree(const TokenTree& tree) {
-    settle(&tree);
+    settle(tree.is_punct());
     out_.push_back(tree);
     note_splice_end();
   }
   void splice_node(const syntax::Node& node) {
     const TokenTree* first = node.first_token();
     if (first == nullptr) return;
-    settle(first);
+    settle(first->is_punct());
     syntax::append_tokens(node, out_);
     note_splice_end();
   }
@@ -141,8 +152,8 @@ class Output {
     joint_splice_end_ = last.is_punct() && last.spacing == Spacing::Joint;
   }
 
-  void settle(const TokenTree* next) {
-    if (joint_splice_end_ && !(next && next->is_punct())) out_.back_mut().spacing = Spacing::Alone;
+  void settle(bool punct_follows) {
+    if (joint_splice_end_ && !punct_follows) out_.back_mut().spacing = Spacing::Alone;
     joint_splice_end_ = false;
   }
 
@@ -150,8 +161,22 @@ class Output {
   bool joint_splice_end_ = false;
 };
 
+// Expands a template read into flat tokens (a group is its opening token, its content and its
+// closing token). Identifiers are named in the template text; a template that only the full
+// lexer reads has its identifiers and literals as trees instead, `leaves[first]`.
 struct Expander {
+  const PlainToken* tokens;
+  const char* text;
+  const TokenTree* const* leaves;
   std::initializer_list<Splice> splices;
+
+  bool is_ident(const PlainToken& t) const {
+    return t.kind == PlainToken::Kind::Ident && (leaves == nullptr || leaves[t.first]->is_ident());
+  }
+  std::string_view name_of(const PlainToken& t) const {
+    return leaves == nullptr ? std::string_view(text + t.first, t.second)
+                             : leaves[t.first]->text.view();
+  }
 
   const Splice& find(std::string_view name) const {
     for (const Splice& s : splices) {
@@ -160,98 +185,173 @@ struct Expander {
     throw std::logic_error("template names `#" + std::string(name) + "`, which was not given");
   }
 
-  // `#name` or `#(` at `t`, in the trees up to `end`. Walks by pointer: this runs for every
-  // template token.
-  static bool is_splice_start(const TokenTree* t, const TokenTree* end) {
-    if (end - t < 2 || t->kind != TokenTree::Kind::Punct || t->ch != '#') return false;
-    const TokenTree& next = t[1];
-    return next.kind == TokenTree::Kind::Ident ||
-           (next.kind == TokenTree::Kind::Group &&
-            next.delimiter == tokens::Delimiter::Parenthesis);
+  // `#name` or `#(` at `i`, in the tokens before `end`. Runs for every template token.
+  bool is_splice_start(std::size_t i, std::size_t end) const {
+    if (i + 1 >= end) return false;
+    const PlainToken& t = tokens[i];
+    if (t.kind != PlainToken::Kind::Punct || t.ch != '#') return false;
+    const PlainToken& next = tokens[i + 1];
+    return is_ident(next) || (next.kind == PlainToken::Kind::Open &&
+                              next.delimiter == tokens::Delimiter::Parenthesis);
   }
 
-  // The length shared by every list that `body` splices, for a repetition over it.
-  std::size_t repetition_length(const TokenStream& body, std::size_t length) const {
-    for (const TokenTree* t = body.begin(); t != body.end(); ++t) {
-      if (t->is_group()) {
-        length = repetition_length(t->stream, length);
-      } else if (is_splice_start(t, body.end()) && t[1].is_ident()) {
-        const Splice& s = find(t[1].text);
-        if (!s.is_list()) continue;
-        if (length != kOutsideRepetition && length != s.length()) {
-          throw std::logic_error("repetition over lists of different lengths at `#" +
-                                 std::string(s.name()) + "`");
-        }
-        length = s.length();
+  // The length shared by every list spliced between `begin` and `end`, nested groups and
+  // repetitions included, for a repetition over them.
+  std::size_t repetition_length(std::size_t begin, std::size_t end) const {
+    std::size_t length = kOutsideRepetition;
+    for (std::size_t i = begin; i + 1 < end; ++i) {
+      if (!is_splice_start(i, end) || !is_ident(tokens[i + 1])) continue;
+      const Splice& s = find(name_of(tokens[i + 1]));
+      if (!s.is_list()) continue;
+      if (length != kOutsideRepetition && length != s.length()) {
+        throw std::logic_error("repetition over lists of different lengths at `#" +
+                               std::string(s.name()) + "`");
       }
+      length = s.length();
     }
     return length;
   }
 
-  void expand(const TokenStream& tpl, std::size_t repetition, Output& out) const {
-    const TokenTree* const end = tpl.end();
-    const TokenTree* t = tpl.begin();
-    while (t != end) {
-      if (is_splice_start(t, end)) {
-        const TokenTree& what = t[1];
-        if (what.is_ident()) {
-          const Splice& s = find(what.text);
+  // The tokens from `begin` up to `end`, one level of the template.
+  void expand(std::size_t begin, std::size_t end, std::size_t repetition, Output& out) const {
+    std::size_t i = begin;
+    while (i < end) {
+      const PlainToken& t = tokens[i];
+      if (is_splice_start(i, end)) {
+        const PlainToken& what = tokens[i + 1];
+        if (what.kind != PlainToken::Kind::Open) {
+          const Splice& s = find(name_of(what));
           if (!s.is_list()) {
             out.splice(s, 0);
           } else if (repetition != kOutsideRepetition) {
             out.splice(s, repetition);
           } else {
-            throw std::logic_error("`#" + what.text + "` is a list: splice it inside `#(...)*`");
+            throw std::logic_error("`#" + std::string(name_of(what)) +
+                                   "` is a list: splice it inside `#(...)*`");
           }
-          t += 2;
+          i += 2;
           continue;
         }
         // `#( body ) sep *` or `#( body ) *`.
-        const TokenTree* star = t + 2;
+        std::size_t close = what.first;
+        std::size_t star = close + 1;
         char separator = 0;
-        if (star != end && star->is_punct() && !star->is_punct('*')) {
-          separator = star->ch;
+        if (star < end && tokens[star].kind == PlainToken::Kind::Punct && tokens[star].ch != '*') {
+          separator = tokens[star].ch;
           ++star;
         }
-        if (star == end || !star->is_punct('*')) {
+        if (star >= end || tokens[star].kind != PlainToken::Kind::Punct || tokens[star].ch != '*') {
           throw std::logic_error("a repetition `#(...)` must end in `*` or a separator and `*`");
         }
-        std::size_t length = repetition_length(what.stream, kOutsideRepetition);
+        std::size_t length = repetition_length(i + 2, close);
         if (length == kOutsideRepetition) {
           throw std::logic_error("a repetition `#(...)*` must splice a list");
         }
         for (std::size_t r = 0; r < length; ++r) {
-          if (r > 0 && separator) out.push(TokenTree::punct(separator, Spacing::Alone));
-          expand(what.stream, r, out);
+          if (r > 0 && separator) out.push_punct(separator, Spacing::Alone);
+          expand(i + 2, close, r, out);
         }
-        t = star + 1;
+        i = star + 1;
         continue;
       }
-      if (t->kind == TokenTree::Kind::Group) {
-        // Room for the group's own tokens; splices may add more.
-        TokenStream inner;
-        inner.reserve(t->stream.size());
-        {
-          Output inner_out(inner);
-          expand(t->stream, repetition, inner_out);
+      switch (t.kind) {
+        case PlainToken::Kind::Open: {
+          // Room for the group's own trees; splices may add more.
+          TokenStream inner;
+          inner.reserve(t.second);
+          {
+            Output inner_out(inner);
+            expand(i + 1, t.first, repetition, inner_out);
+          }
+          out.push_group(t.delimiter, std::move(inner));
+          i = t.first + 1;
+          continue;
         }
-        out.push(TokenTree::group(t->delimiter, std::move(inner), t->span));
-      } else if (t->kind == TokenTree::Kind::Punct && is_splice_start(t + 1, end)) {
-        out.push(TokenTree::punct(t->ch, Spacing::Alone, t->span));
-      } else {
-        out.push(*t);
+        case PlainToken::Kind::Punct:
+          out.push_punct(t.ch, is_splice_start(i + 1, end) ? Spacing::Alone : t.spacing);
+          break;
+        case PlainToken::Kind::Ident:
+          if (leaves == nullptr) {
+            out.push_ident(std::string_view(text + t.first, t.second));
+          } else {
+            out.push(*leaves[t.first]);
+          }
+          break;
+        case PlainToken::Kind::Close:
+          break;
       }
-      ++t;
+      ++i;
     }
   }
 };
 
+// The flat tokens of trees that the full lexer made: identifiers and literals go to `leaves`.
+void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
+             std::vector<const TokenTree*>& leaves, std::size_t& root_trees) {
+  root_trees = trees.size();
+  // The opening tokens of the groups being flattened, with where each group's trees continue.
+  struct Open {
+    std::size_t token;
+    const TokenTree* next;
+    const TokenTree* end;
+  };
+  std::vector<Open> opens;
+  const TokenTree* t = trees.begin();
+  const TokenTree* end = trees.end();
+  while (true) {
+    if (t == end) {
+      if (opens.empty()) return;
+      Open open = opens.back();
+      opens.pop_back();
+      out[open.token].first = static_cast<std::uint32_t>(out.size());
+      out.push_back(
+          PlainToken{PlainToken::Kind::Close, Spacing::Alone, 0, out[open.token].delimiter, 0, 0});
+      t = open.next;
+      end = open.end;
+      continue;
+    }
+    switch (t->kind) {
+      case TokenTree::Kind::Group:
+        opens.push_back(Open{out.size(), t + 1, end});
+        out.push_back(PlainToken{PlainToken::Kind::Open, Spacing::Alone, 0, t->delimiter, 0,
+                                 static_cast<std::uint32_t>(t->stream.size())});
+        end = t->stream.end();
+        t = t->stream.begin();
+        continue;
+      case TokenTree::Kind::Punct:
+        out.push_back(
+            PlainToken{PlainToken::Kind::Punct, t->spacing, t->ch, tokens::Delimiter::None, 0, 0});
+        break;
+      case TokenTree::Kind::Ident:
+      case TokenTree::Kind::Literal:
+        out.push_back(PlainToken{PlainToken::Kind::Ident, Spacing::Alone, 0,
+                                 tokens::Delimiter::None, static_cast<std::uint32_t>(leaves.size()),
+                                 0});
+        leaves.push_back(t);
+        break;
+    }
+    ++t;
+  }
+}
+
+// A one-off template of up to this many bytes is read into tokens on the stack.
+constexpr std::size_t kStackTokens = 512;
+
 }  // namespace
 
-Template::Template(std::string_view rust_text) {
+Template::Template(std::string_view rust_text) : text_(rust_text) {
+  tokens_.resize(text_.size());
+  std::optional<tokens::PlainScan> scan = tokens::scan_plain(text_, tokens_.data(), tokens_.size());
+  if (scan) {
+    tokens_.resize(scan->tokens);
+    root_trees_ = scan->root_trees;
+    return;
+  }
+  tokens_.clear();
   tokens::Lexed lexed = tokens::lex_with_span(rust_text, tokens::Span::call_site());
   if (lexed.error) throw std::logic_error("template does not lex: " + lexed.error->message);
-  template_ = std::move(lexed.tokens);
+  lexed_ = std::move(lexed.tokens);
+  flatten(lexed_, tokens_, leaves_, root_trees_);
 }
 
 TokenStream Template::expand(std::initializer_list<Splice> splices) const {
@@ -261,9 +361,10 @@ TokenStream Template::expand(std::initializer_list<Splice> splices) const {
 }
 
 void Template::expand_into(TokenStream& out, std::initializer_list<Splice> splices) const {
-  out.reserve(out.size() + template_.size());
+  out.reserve(out.size() + root_trees_);
   Output output(out);
-  Expander{splices}.expand(template_, kOutsideRepetition, output);
+  Expander{tokens_.data(), text_.data(), leaves_.empty() ? nullptr : leaves_.data(), splices}
+      .expand(0, tokens_.size(), kOutsideRepetition, output);
 }
 
 const Template& lexed_once(std::optional<Template>& slot, std::string_view rust_text) {
@@ -272,6 +373,20 @@ const Template& lexed_once(std::optional<Template>& slot, std::string_view rust_
 }
 
 TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices) {
+  if (rust_text.size() <= kStackTokens) {
+    PlainToken tokens[kStackTokens];
+    std::optional<tokens::PlainScan> scan = tokens::scan_plain(rust_text, tokens, kStackTokens);
+    if (scan) {
+      TokenStream out;
+      out.reserve(scan->root_trees);
+      {
+        Output output(out);
+        Expander{tokens, rust_text.data(), nullptr, splices}.expand(0, scan->tokens,
+                                                                    kOutsideRepetition, output);
+      }
+      return out;
+    }
+  }
   return Template(rust_text).expand(splices);
 }
 

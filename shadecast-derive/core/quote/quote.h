@@ -7,7 +7,8 @@
 //   Template impl_head("impl<'sc, #(#params),*> shadecast::ShadeCast<'sc, #ty> for #ty");
 //   TokenStream out = impl_head.expand({Splice::list("params", params), Splice::node("ty", ty)});
 //
-// The template is lexed once, when the `Template` is made; every template token carries the
+// The template is lexed once, when the `Template` is made (a one-off `quote` expands straight
+// from the lexed text, without trees of the template); every template token carries the
 // call-site span, spliced tokens keep their own. Spacing is the template text's own, as the
 // compiler's lexer gives it (`>>` is a joint `>` then an alone `>`), except that a template
 // punctuation right before a splice, and every separator, is alone: those are never part of a
@@ -21,10 +22,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "syntax/node.h"
+#include "tokens/lexer.h"
 #include "tokens/token.h"
 
 namespace shadecast::quote {
@@ -77,7 +80,14 @@ class Template {
   void expand_into(tokens::TokenStream& out, std::initializer_list<Splice> splices) const;
 
  private:
-  tokens::TokenStream template_;
+  // The text, read into flat tokens that name their identifiers by place in it.
+  std::string text_;
+  std::vector<tokens::PlainToken> tokens_;
+  std::size_t root_trees_ = 0;
+  // A text that only the full lexer reads: its trees, and the identifiers and literals among
+  // them that the tokens name by index.
+  tokens::TokenStream lexed_;
+  std::vector<const tokens::TokenTree*> leaves_;
 };
 
 // The template in `slot`, lexed from `rust_text` the first time it is asked for: for templates

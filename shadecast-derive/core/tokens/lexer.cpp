@@ -868,150 +868,48 @@ constexpr PlainClasses make_plain_classes() {
 }
 constexpr PlainClasses kPlainClasses = make_plain_classes();
 
-// The fast path for text made only of ASCII identifiers, lifetimes, punctuation, delimiters and
-// blanks, such as the templates of generated code: no positions, no checks beyond telling such
-// text apart. Anything else (a literal, a comment, a prefix, a raw identifier, non-ASCII text,
-// an unmatched or deep delimiter) makes it give up, and the full lexer reads the text instead,
-// so both give the same tokens. A first pass reads the text into flat records and counts the
-// trees of each group; the second makes the trees from the records, every stream with its
-// exact room.
+PlainClass plain_class_of(char c) {
+  unsigned char b = static_cast<unsigned char>(c);
+  return b < 128 ? kPlainClasses.of[b] : PlainClass::Other;
+}
+
+// The fast path of `lex_with_span`: makes the trees of what `scan_plain` read, every stream with
+// its exact room.
 class PlainLexer {
  public:
+  static constexpr std::size_t kMaxTokens = 512;
+
   PlainLexer(std::string_view text, Span span) : text_(text), span_(span) {}
 
   bool lex(TokenStream& out) {
-    if (text_.starts_with("#!") || !scan()) return false;
-    build();
+    std::optional<PlainScan> scan = scan_plain(text_, tokens_, kMaxTokens);
+    if (!scan) return false;
+    build(scan->tokens, scan->root_trees);
     out = std::move(streams_[0]);
     return true;
   }
 
  private:
-  static constexpr std::size_t kMaxDepth = 16;
-  static constexpr std::size_t kMaxGroups = 64;
-  static constexpr std::size_t kMaxRecords = 512;
-
-  // One token: an identifier, a punctuation character, the `'` of a lifetime (its name is the
-  // next record), an opening or a closing delimiter.
-  struct Record {
-    PlainClass kind;
-    Spacing spacing;
-    char ch;
-    std::uint32_t begin;
-    std::uint32_t length;
-  };
-
-  static PlainClass class_of(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return b < 128 ? kPlainClasses.of[b] : PlainClass::Other;
-  }
-
-  // Reads the text into records and counts the trees of every group. The loop reads classes from
-  // the table itself: it runs for every character of every template.
-  bool scan() {
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    const char* p = begin;
-    Record* record = records_;
-    // Every token takes one character at least, a lifetime two for its two records.
-    const Record* const last = records_ + kMaxRecords - 1;
-    std::size_t depth = 0;
-    std::size_t groups = 0;
-    char closes[kMaxDepth + 1];
-    std::size_t counting[kMaxDepth + 1] = {};  // the counts_ entry of each open group
-    counts_[0] = 0;
-    while (p != end) {
-      if (record >= last) return false;
-      PlainClass k = class_of(*p);
-      std::uint32_t at = static_cast<std::uint32_t>(p - begin);
-      switch (k) {
-        case PlainClass::Blank:
-          ++p;
-          continue;
-        case PlainClass::Close:
-          if (depth == 0 || closes[depth] != *p) return false;
-          *record++ = Record{k, Spacing::Alone, *p, at, 1};
-          --depth;
-          ++p;
-          continue;
-        case PlainClass::Open:
-          if (depth == kMaxDepth || groups + 1 == kMaxGroups) return false;
-          *record++ = Record{k, Spacing::Alone, *p, at, 1};
-          counts_[counting[depth]] += 1;  // the group is a tree of its parent
-          ++depth;
-          closes[depth] = closing_of(*p);
-          ++groups;
-          counts_[groups] = 0;
-          counting[depth] = groups;
-          ++p;
-          continue;
-        case PlainClass::Punct: {
-          bool joint = p + 1 != end && class_of(p[1]) == PlainClass::Punct;
-          *record++ = Record{k, joint ? Spacing::Joint : Spacing::Alone, *p, at, 1};
-          counts_[counting[depth]] += 1;
-          ++p;
-          continue;
-        }
-        case PlainClass::Quote:
-          // `'name`, not closed by a `'` (a char) nor raw.
-          if (p + 1 == end || class_of(p[1]) != PlainClass::WordStart) return false;
-          *record++ = Record{k, Spacing::Joint, '\'', at, 1};
-          counts_[counting[depth]] += 1;
-          ++p;
-          [[fallthrough]];
-        case PlainClass::WordStart: {
-          const char* word = p++;
-          while (p != end) {
-            PlainClass c = class_of(*p);
-            if (c != PlainClass::WordStart && c != PlainClass::Digit) break;
-            ++p;
-          }
-          // Not a prefix (`b"`, `r#`, `x'`) nor followed by non-ASCII text.
-          if (p != end &&
-              (*p == '#' || *p == '"' || *p == '\'' || static_cast<unsigned char>(*p) >= 0x80)) {
-            return false;
-          }
-          *record++ = Record{PlainClass::WordStart, Spacing::Alone, 0,
-                             static_cast<std::uint32_t>(word - begin),
-                             static_cast<std::uint32_t>(p - word)};
-          counts_[counting[depth]] += 1;
-          continue;
-        }
-        default:
-          return false;
-      }
-    }
-    record_count_ = static_cast<std::size_t>(record - records_);
-    return depth == 0;
-  }
-
-  // Makes the trees of the records.
-  void build() {
+  void build(std::size_t count, std::size_t root_trees) {
     const char* const text = text_.data();
     std::size_t depth = 0;
-    std::size_t groups = 0;
-    streams_[0].reserve(counts_[0]);
-    const Record* const end = records_ + record_count_;
-    for (const Record* r = records_; r != end; ++r) {
-      switch (r->kind) {
-        case PlainClass::Open:
+    streams_[0].reserve(root_trees);
+    const PlainToken* const end = tokens_ + count;
+    for (const PlainToken* t = tokens_; t != end; ++t) {
+      switch (t->kind) {
+        case PlainToken::Kind::Open:
           ++depth;
-          ++groups;
-          streams_[depth].reserve(counts_[groups]);
+          streams_[depth].reserve(t->second);
           break;
-        case PlainClass::Close: {
-          Delimiter delimiter = r->ch == ')'   ? Delimiter::Parenthesis
-                                : r->ch == ']' ? Delimiter::Bracket
-                                               : Delimiter::Brace;
-          streams_[depth - 1].push_group(delimiter, std::move(streams_[depth]), span_);
+        case PlainToken::Kind::Close:
+          streams_[depth - 1].push_group(t->delimiter, std::move(streams_[depth]), span_);
           --depth;
           break;
-        }
-        case PlainClass::WordStart:
-          streams_[depth].push_ident(std::string_view(text + r->begin, r->length), span_);
+        case PlainToken::Kind::Ident:
+          streams_[depth].push_ident(std::string_view(text + t->first, t->second), span_);
           break;
-        default:
-          streams_[depth].push_punct(r->ch, r->spacing, span_);
+        case PlainToken::Kind::Punct:
+          streams_[depth].push_punct(t->ch, t->spacing, span_);
           break;
       }
     }
@@ -1019,14 +917,104 @@ class PlainLexer {
 
   std::string_view text_;
   Span span_;
-  Record records_[kMaxRecords];
-  std::size_t record_count_ = 0;
-  // The trees of the root and of each group, in the order they open.
-  std::size_t counts_[kMaxGroups];
-  TokenStream streams_[kMaxDepth + 1];
+  PlainToken tokens_[kMaxTokens];
+  TokenStream streams_[kMaxPlainDepth + 1];
 };
 
 }  // namespace
+
+std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std::size_t capacity) {
+  // The full lexer may take a first line `#!` for a shebang.
+  if (text.starts_with("#!")) return std::nullopt;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  PlainToken* token = out;
+  const PlainToken* const last = out + capacity;
+  std::size_t depth = 0;
+  char closes[kMaxPlainDepth + 1];
+  // The index of each open group's opening token, and the trees of the root and each open group.
+  std::uint32_t opens[kMaxPlainDepth + 1];
+  std::uint32_t trees[kMaxPlainDepth + 1];
+  trees[0] = 0;
+  // The loop reads classes from the table itself: it runs for every character of every template.
+  while (p != end) {
+    PlainClass k = plain_class_of(*p);
+    if (k == PlainClass::Blank) {
+      ++p;
+      continue;
+    }
+    if (token == last) return std::nullopt;
+    switch (k) {
+      case PlainClass::Close: {
+        if (depth == 0 || closes[depth] != *p) return std::nullopt;
+        PlainToken& open = out[opens[depth]];
+        open.first = static_cast<std::uint32_t>(token - out);
+        open.second = trees[depth];
+        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, *p, open.delimiter, 0, 0};
+        --depth;
+        ++p;
+        continue;
+      }
+      case PlainClass::Open:
+        if (depth == kMaxPlainDepth) return std::nullopt;
+        ++trees[depth];  // the group is a tree of its parent
+        ++depth;
+        opens[depth] = static_cast<std::uint32_t>(token - out);
+        trees[depth] = 0;
+        closes[depth] = closing_of(*p);
+        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, *p, delimiter_of(*p), 0, 0};
+        ++p;
+        continue;
+      case PlainClass::Punct: {
+        bool joint = p + 1 != end && plain_class_of(p[1]) == PlainClass::Punct;
+        *token++ = PlainToken{PlainToken::Kind::Punct,
+                              joint ? Spacing::Joint : Spacing::Alone,
+                              *p,
+                              Delimiter::None,
+                              0,
+                              0};
+        ++trees[depth];
+        ++p;
+        continue;
+      }
+      case PlainClass::Quote:
+        // `'name`, not closed by a `'` (a char) nor raw; its two tokens need room.
+        if (p + 1 == end || plain_class_of(p[1]) != PlainClass::WordStart || last - token < 2) {
+          return std::nullopt;
+        }
+        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, 0, 0};
+        ++trees[depth];
+        ++p;
+        [[fallthrough]];
+      case PlainClass::WordStart: {
+        const char* word = p++;
+        while (p != end) {
+          PlainClass c = plain_class_of(*p);
+          if (c != PlainClass::WordStart && c != PlainClass::Digit) break;
+          ++p;
+        }
+        // Not a prefix (`b"`, `r#`, `x'`) nor followed by non-ASCII text.
+        if (p != end &&
+            (*p == '#' || *p == '"' || *p == '\'' || static_cast<unsigned char>(*p) >= 0x80)) {
+          return std::nullopt;
+        }
+        *token++ = PlainToken{PlainToken::Kind::Ident,
+                              Spacing::Alone,
+                              0,
+                              Delimiter::None,
+                              static_cast<std::uint32_t>(word - begin),
+                              static_cast<std::uint32_t>(p - word)};
+        ++trees[depth];
+        continue;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  if (depth != 0) return std::nullopt;
+  return PlainScan{static_cast<std::size_t>(token - out), trees[0]};
+}
 
 Lexed lex(std::string_view source) { return Lexer(source, true, Span{}).lex_source(); }
 

@@ -1,6 +1,8 @@
 // The lexer: Rust source text to token trees, as the compiler would hand them to a macro.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +19,8 @@ struct LexError {
 
 struct Lexed {
   TokenStream tokens;
-  SourceMap source_map;            // gives the tokens' spans their positions
-  std::optional<LexError> error;   // set when the text is not valid Rust tokens; tokens then empty
+  SourceMap source_map;           // gives the tokens' spans their positions
+  std::optional<LexError> error;  // set when the text is not valid Rust tokens; tokens then empty
 };
 
 // Lexes a whole source text. Comments vanish, doc comments become `#[doc = "..."]` and
@@ -31,6 +33,37 @@ Lexed lex(std::string_view source);
 // Lexes a text whose tokens all carry one given span, e.g. the call site for the templates of
 // generated code. No source map is kept.
 Lexed lex_with_span(std::string_view source, Span span);
+
+// A token of plain text as `scan_plain` reads it: flat, a group being its opening token, the
+// tokens inside it and its closing token. A lifetime is a joint `'` followed by its name.
+struct PlainToken {
+  enum class Kind : std::uint8_t { Ident, Punct, Open, Close };
+
+  Kind kind;
+  Spacing spacing;      // Punct: joint when a punctuation character follows at once
+  char ch;              // Punct, Open, Close: the character
+  Delimiter delimiter;  // Open, Close
+  // Ident: where its name is in the text, and its length. Open: the index of its closing token,
+  // and the number of trees in the group.
+  std::uint32_t first;
+  std::uint32_t second;
+};
+
+// What `scan_plain` read: how many tokens, and how many trees outside every group.
+struct PlainScan {
+  std::size_t tokens;
+  std::size_t root_trees;
+};
+
+// Groups nest at most this deep in plain text.
+inline constexpr std::size_t kMaxPlainDepth = 16;
+
+// Reads plain text, such as the templates of generated code, into at most `capacity` tokens at
+// `out`: text made only of ASCII identifiers, lifetimes, punctuation, matched delimiters and
+// blanks, read as `lex_with_span` reads it. Nothing when the text holds anything else (a
+// literal, a comment, a prefix, a raw identifier, non-ASCII text, an unmatched or deep
+// delimiter), or needs more room; a text never needs more tokens than it has bytes.
+std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std::size_t capacity);
 
 // The kind of a literal written as `text`, when `text` is exactly one Rust literal token
 // (suffix included); nothing otherwise.

@@ -18,8 +18,9 @@ std::string text_of(const TokenStream& s) { return tokens::to_canonical_text(s);
 
 TEST(Quote, SplicesAndRepetitions) {
   std::vector<TokenStream> args = {lexed("A"), lexed("B<u8>")};
-  TokenStream out = quote("impl<'sc, #(#args),*> X for #name<#(#args),*>> where #(#args: Copy,)* {}",
-                          {Splice::list("args", args), Splice::tokens("name", lexed("S"))});
+  TokenStream out =
+      quote("impl<'sc, #(#args),*> X for #name<#(#args),*>> where #(#args: Copy,)* {}",
+            {Splice::list("args", args), Splice::tokens("name", lexed("S"))});
   EXPECT_EQ(text_of(out),
             "impl < 'sc , A , B < u8 > > X for S < A , B < u8 > >> where A : Copy , B < u8 > : "
             "Copy , { }");
@@ -63,6 +64,28 @@ TEST(Quote, SpliceEndingJointBeforeAnIdentifierBecomesAlone) {
   TokenStream before_punct = quote("#ty>", {Splice::tokens("ty", ty)});
   EXPECT_EQ(before_punct[3].spacing, Spacing::Joint);
   EXPECT_TRUE(tokens::same_tokens(lexed(text_of(before_ident)), before_ident));
+}
+
+TEST(Quote, TemplatesOutsidePlainTextExpandAlike) {
+  // Literals, raw identifiers and comments are read by the full lexer; a long one-off template
+  // is read into heap storage. A `Template` and a one-off `quote` give the same tokens.
+  std::vector<TokenStream> xs = {lexed("a"), lexed("b")};
+  TokenStream ty = lexed("Vec<u8>");
+  struct Case {
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"f(\"lit\", #ty, 1u8) { #(#xs),* }", "f ( \"lit\" , Vec < u8 > , 1u8 ) { a , b }"},
+      {"r#type::#ty /* gone */ #(r#x #xs);*", "r#type :: Vec < u8 > r#x a ; r#x b"},
+      {"#\"s\" #[x] #ty", "# \"s\" # [ x ] Vec < u8 >"},
+      {"[#(#xs)*]" + std::string(600, ' ') + "#ty", "[ a b ] Vec < u8 >"},
+  };
+  for (const Case& c : cases) {
+    TokenStream one_off = quote(c.text, {Splice::list("xs", xs), Splice::tokens("ty", ty)});
+    EXPECT_EQ(text_of(one_off), c.expected) << c.text;
+    TokenStream made = Template(c.text).expand({Splice::list("xs", xs), Splice::tokens("ty", ty)});
+    EXPECT_TRUE(tokens::same_tokens(one_off, made, true)) << c.text;
+  }
 }
 
 TEST(Quote, MisuseIsALogicError) {
