@@ -388,59 +388,95 @@ fn read_records(bytes: &[u8], span_count: usize) -> Result<Vec<Record<'_>>, Stri
 
 /// The records of an output buffer, read one at a time and each checked as it is read (see
 /// `read_records`); the end of the buffer is checked for groups left open.
+///
+/// The bridge runs in the user's dev profile, unoptimised, once for every output token: so a
+/// record is read in one function, indexing the bytes directly, with one length check for each
+/// fixed part, rather than through small readers that each return a `Result`.
 struct Records<'a> {
-    reader: Reader<'a>,
+    bytes: &'a [u8],
+    at: usize,
+    span_count: usize,
     depth: usize,
 }
 
 impl<'a> Records<'a> {
     fn new(bytes: &'a [u8], span_count: usize) -> Records<'a> {
         Records {
-            reader: Reader {
-                bytes,
-                at: 0,
-                span_count,
-            },
+            bytes,
+            at: 0,
+            span_count,
             depth: 0,
         }
     }
 
     fn next_record(&mut self) -> Result<Option<Record<'a>>, String> {
-        let reader = &mut self.reader;
-        if reader.at == reader.bytes.len() {
+        let (bytes, start) = (self.bytes, self.at);
+        if start == bytes.len() {
             if self.depth != 0 {
                 return Err(format!("groups left open at the end: {}", self.depth));
             }
             return Ok(None);
         }
-        let start = reader.at;
-        let record = match reader.byte()? {
-            tag @ (TAG_IDENT | TAG_RAW_IDENT) => Record::Ident {
-                span: reader.span()?,
-                name: reader.text()?,
-                raw: tag == TAG_RAW_IDENT,
-            },
+        let tag = bytes[start];
+        if tag == TAG_CLOSE {
+            if self.depth == 0 {
+                return Err(format!("a group close without its open at byte {start}"));
+            }
+            self.depth -= 1;
+            self.at = start + 1;
+            return Ok(Some(Record::Close));
+        }
+        if tag > TAG_CLOSE {
+            return Err(format!("unknown record tag {tag} at byte {start}"));
+        }
+        // Every other record starts with its tag and its span.
+        let cut_short = || format!("a record cut short at byte {}", bytes.len());
+        if bytes.len() - start < 5 {
+            return Err(cut_short());
+        }
+        let raw_span = u32::from(bytes[start + 1])
+            | u32::from(bytes[start + 2]) << 8
+            | u32::from(bytes[start + 3]) << 16
+            | u32::from(bytes[start + 4]) << 24;
+        let index = (raw_span & !CALL_SITE_RESOLUTION) as usize;
+        if index >= self.span_count {
+            return Err(format!(
+                "span index {index} at byte {}, but only {} spans exist",
+                start + 1,
+                self.span_count
+            ));
+        }
+        let span = SpanRef {
+            index,
+            call_site_resolution: raw_span & CALL_SITE_RESOLUTION != 0,
+        };
+        let body = start + 5;
+        let left = bytes.len() - body;
+        let record = match tag {
             TAG_PUNCT => {
-                let span = reader.span()?;
-                let byte = reader.byte()?;
+                if left < 2 {
+                    return Err(cut_short());
+                }
+                let (byte, spacing) = (bytes[body], bytes[body + 1]);
                 let ch = char::from(byte);
                 if !is_punct_char(byte) {
                     return Err(format!("punctuation {ch:?} at byte {start}"));
                 }
-                let joint = match reader.byte()? {
-                    0 => false,
-                    1 => true,
-                    other => return Err(format!("spacing {other} at byte {start}")),
-                };
-                Record::Punct { span, ch, joint }
+                if spacing > 1 {
+                    return Err(format!("spacing {spacing} at byte {start}"));
+                }
+                self.at = body + 2;
+                Record::Punct {
+                    span,
+                    ch,
+                    joint: spacing == 1,
+                }
             }
-            TAG_LITERAL => Record::Literal {
-                span: reader.span()?,
-                text: reader.text()?,
-            },
             TAG_OPEN => {
-                let span = reader.span()?;
-                let delimiter = match reader.byte()? {
+                if left < 1 {
+                    return Err(cut_short());
+                }
+                let delimiter = match bytes[body] {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
@@ -448,85 +484,37 @@ impl<'a> Records<'a> {
                     other => return Err(format!("delimiter {other} at byte {start}")),
                 };
                 self.depth += 1;
+                self.at = body + 1;
                 Record::Open { span, delimiter }
             }
-            TAG_CLOSE => {
-                if self.depth == 0 {
-                    return Err(format!("a group close without its open at byte {start}"));
+            // An identifier, a raw identifier or a literal: the text follows its length.
+            _ => {
+                if left < 4 {
+                    return Err(cut_short());
                 }
-                self.depth -= 1;
-                Record::Close
+                let len = (u32::from(bytes[body])
+                    | u32::from(bytes[body + 1]) << 8
+                    | u32::from(bytes[body + 2]) << 16
+                    | u32::from(bytes[body + 3]) << 24) as usize;
+                let text_start = body + 4;
+                if left - 4 < len {
+                    return Err(cut_short());
+                }
+                self.at = text_start + len;
+                let Ok(text) = core::str::from_utf8(&bytes[text_start..self.at]) else {
+                    return Err(format!("text that is not UTF-8 at byte {text_start}"));
+                };
+                match tag {
+                    TAG_LITERAL => Record::Literal { span, text },
+                    _ => Record::Ident {
+                        span,
+                        name: text,
+                        raw: tag == TAG_RAW_IDENT,
+                    },
+                }
             }
-            tag => return Err(format!("unknown record tag {tag} at byte {start}")),
         };
         Ok(Some(record))
-    }
-}
-
-struct Reader<'a> {
-    bytes: &'a [u8],
-    at: usize,
-    span_count: usize,
-}
-
-impl<'a> Reader<'a> {
-    // The readers index the bytes directly rather than through slices and `from_le_bytes`: the
-    // bridge runs in the user's dev profile, unoptimised, once for every output token.
-    fn cut_short(&self) -> String {
-        format!("a record cut short at byte {}", self.bytes.len())
-    }
-
-    fn take(&mut self, n: usize) -> Result<&'a [u8], String> {
-        if self.bytes.len() - self.at < n {
-            return Err(self.cut_short());
-        }
-        let start = self.at;
-        self.at += n;
-        Ok(&self.bytes[start..self.at])
-    }
-
-    fn byte(&mut self) -> Result<u8, String> {
-        if self.at == self.bytes.len() {
-            return Err(self.cut_short());
-        }
-        let byte = self.bytes[self.at];
-        self.at += 1;
-        Ok(byte)
-    }
-
-    fn u32(&mut self) -> Result<u32, String> {
-        if self.bytes.len() - self.at < 4 {
-            return Err(self.cut_short());
-        }
-        let (b, at) = (self.bytes, self.at);
-        self.at += 4;
-        Ok(u32::from(b[at])
-            | u32::from(b[at + 1]) << 8
-            | u32::from(b[at + 2]) << 16
-            | u32::from(b[at + 3]) << 24)
-    }
-
-    fn span(&mut self) -> Result<SpanRef, String> {
-        let at = self.at;
-        let raw = self.u32()?;
-        let index = (raw & !CALL_SITE_RESOLUTION) as usize;
-        if index >= self.span_count {
-            return Err(format!(
-                "span index {index} at byte {at}, but only {} spans exist",
-                self.span_count
-            ));
-        }
-        Ok(SpanRef {
-            index,
-            call_site_resolution: raw & CALL_SITE_RESOLUTION != 0,
-        })
-    }
-
-    fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.u32()? as usize;
-        let at = self.at;
-        core::str::from_utf8(self.take(len)?)
-            .map_err(|_| format!("text that is not UTF-8 at byte {at}"))
     }
 }
 
