@@ -158,33 +158,29 @@ fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
                     Some(name) => (TAG_RAW_IDENT, name),
                     None => (TAG_IDENT, text.as_str()),
                 };
-                out.push(tag);
-                push_span(&mut out, spans, ident.span());
+                push_head(&mut out, tag, spans, ident.span());
                 push_text(&mut out, name);
                 if name == "$crate" {
                     table.dollar_crates.push((spans.len() - 1, ident));
                 }
             }
             TokenTree::Punct(punct) => {
-                out.push(TAG_PUNCT);
-                push_span(&mut out, spans, punct.span());
+                push_head(&mut out, TAG_PUNCT, spans, punct.span());
                 // The compiler's punctuation characters are all ASCII.
-                out.push(punct.as_char() as u8);
-                out.push(match punct.spacing() {
+                let spacing = match punct.spacing() {
                     Spacing::Alone => 0,
                     Spacing::Joint => 1,
-                });
+                };
+                out.extend_from_slice(&[punct.as_char() as u8, spacing]);
             }
             TokenTree::Literal(literal) => {
-                out.push(TAG_LITERAL);
-                push_span(&mut out, spans, literal.span());
+                push_head(&mut out, TAG_LITERAL, spans, literal.span());
                 text.clear();
                 write!(text, "{literal}").expect("writing to a String cannot fail");
                 push_text(&mut out, &text);
             }
             TokenTree::Group(group) => {
-                out.push(TAG_OPEN);
-                push_span(&mut out, spans, group.span());
+                push_head(&mut out, TAG_OPEN, spans, group.span());
                 out.push(match group.delimiter() {
                     Delimiter::Parenthesis => 0,
                     Delimiter::Brace => 1,
@@ -198,18 +194,36 @@ fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
     out
 }
 
-fn push_span(out: &mut Vec<u8>, spans: &mut Vec<Span>, span: Span) {
-    let index = u32::try_from(spans.len())
-        .ok()
-        .filter(|index| index & CALL_SITE_RESOLUTION == 0)
-        .expect("more tokens than the ShadeCast derive can index");
+/// Writes a record's tag and the index of its span, which joins the span table. Plain integer
+/// code, as the bridge runs unoptimised in the user's dev profile.
+fn push_head(out: &mut Vec<u8>, tag: u8, spans: &mut Vec<Span>, span: Span) {
+    let index = spans.len();
+    if index >= CALL_SITE_RESOLUTION as usize {
+        panic!("more tokens than the ShadeCast derive can index");
+    }
     spans.push(span);
-    out.extend_from_slice(&index.to_le_bytes());
+    let index = index as u32;
+    out.extend_from_slice(&[
+        tag,
+        index as u8,
+        (index >> 8) as u8,
+        (index >> 16) as u8,
+        (index >> 24) as u8,
+    ]);
 }
 
 fn push_text(out: &mut Vec<u8>, text: &str) {
-    let len = u32::try_from(text.len()).expect("a token too long for the ShadeCast derive");
-    out.extend_from_slice(&len.to_le_bytes());
+    let len = text.len();
+    if len > u32::MAX as usize {
+        panic!("a token too long for the ShadeCast derive");
+    }
+    let len = len as u32;
+    out.extend_from_slice(&[
+        len as u8,
+        (len >> 8) as u8,
+        (len >> 16) as u8,
+        (len >> 24) as u8,
+    ]);
     out.extend_from_slice(text.as_bytes());
 }
 
