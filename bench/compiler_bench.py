@@ -9,7 +9,9 @@ from an empty target directory, once per derive and `-j` value in each round, ro
 interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Derives: the
 floor (no dependencies, returns nothing), the peer (parses and builds its variant structure on
 the packaged syntax and derive-helper libraries, returns nothing) and ShadeCast as this checkout
-has it. The goal: ShadeCast takes at most half the peer's wall and user CPU time.
+has it. The trait and derive crates are built as a registry's would be, without incremental
+compilation; the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall
+and user CPU time.
 
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
 ten fields of mixed types, compiled by the nightly compiler with `-Z time-passes`; the
@@ -55,6 +57,17 @@ members = [{members}]
 version = "0.1.0"
 edition = "2021"
 {profile}"""
+
+# The trait and derive crates reach a user as dependencies from a registry, which cargo builds
+# without incremental compilation; only the user's own crate is incremental. Here they are path
+# dependencies, so the workspace says so (for every derive alike).
+DEPENDENCY_PROFILE = """
+[profile.dev.package.shadecast]
+incremental = false
+
+[profile.dev.package.shadecast-derive]
+incremental = false
+"""
 
 OPTIMISED_PROFILE = """
 # Build the derive crate and its dependencies optimised; the user crate stays in the dev profile.
@@ -160,7 +173,9 @@ def make_workspace(root, derive, user_source, optimised=False):
                         "replay": "replay-derive"}[derive]
             copy_tree(TEMPLATES / template, root / "shadecast-derive", ["Cargo.toml", "src"])
     write(root / "Cargo.toml", WORKSPACE_MANIFEST.format(
-        members=", ".join(members), profile=OPTIMISED_PROFILE if optimised else ""))
+        members=", ".join(members),
+        profile=(DEPENDENCY_PROFILE if derive is not None else "")
+        + (OPTIMISED_PROFILE if optimised else "")))
     write(root / ".cargo" / "config.toml", SOURCE_REPLACEMENT)
     write(root / "user" / "Cargo.toml", USER_MANIFEST.format(dependency=dependency))
     write(root / "user" / "src" / "lib.rs", user_source)
