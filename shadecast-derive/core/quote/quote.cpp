@@ -1,6 +1,7 @@
 #include "quote/quote.h"
 
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -179,8 +180,13 @@ struct Expander {
   }
 
   const Splice& find(std::string_view name) const {
+    // Names differ mostly in their first byte or their length: those are compared first.
     for (const Splice& s : splices) {
-      if (s.name() == name) return s;
+      std::string_view candidate = s.name();
+      if (candidate.size() == name.size() && candidate[0] == name[0] &&
+          std::memcmp(candidate.data(), name.data(), name.size()) == 0) {
+        return s;
+      }
     }
     throw std::logic_error("template names `#" + std::string(name) + "`, which was not given");
   }
@@ -200,7 +206,7 @@ struct Expander {
   std::size_t repetition_length(std::size_t begin, std::size_t end) const {
     std::size_t length = kOutsideRepetition;
     for (std::size_t i = begin; i + 1 < end; ++i) {
-      if (!is_splice_start(i, end) || !is_ident(tokens[i + 1])) continue;
+      if (tokens[i].ch != '#' || !is_splice_start(i, end) || !is_ident(tokens[i + 1])) continue;
       const Splice& s = find(name_of(tokens[i + 1]));
       if (!s.is_list()) continue;
       if (length != kOutsideRepetition && length != s.length()) {
@@ -217,7 +223,8 @@ struct Expander {
     std::size_t i = begin;
     while (i < end) {
       const PlainToken& t = tokens[i];
-      if (is_splice_start(i, end)) {
+      // Only a punctuation has a character `#`.
+      if (t.ch == '#' && is_splice_start(i, end)) {
         const PlainToken& what = tokens[i + 1];
         if (what.kind != PlainToken::Kind::Open) {
           const Splice& s = find(name_of(what));
@@ -268,7 +275,9 @@ struct Expander {
           continue;
         }
         case PlainToken::Kind::Punct:
-          out.push_punct(t.ch, is_splice_start(i + 1, end) ? Spacing::Alone : t.spacing);
+          out.push_punct(t.ch, i + 1 < end && tokens[i + 1].ch == '#' && is_splice_start(i + 1, end)
+                                   ? Spacing::Alone
+                                   : t.spacing);
           break;
         case PlainToken::Kind::Ident:
           if (leaves == nullptr) {
@@ -340,14 +349,23 @@ constexpr std::size_t kStackTokens = 512;
 }  // namespace
 
 Template::Template(std::string_view rust_text) : text_(rust_text) {
-  tokens_.resize(text_.size());
-  std::optional<tokens::PlainScan> scan = tokens::scan_plain(text_, tokens_.data(), tokens_.size());
-  if (scan) {
-    tokens_.resize(scan->tokens);
-    root_trees_ = scan->root_trees;
-    return;
+  if (text_.size() <= kStackTokens) {
+    PlainToken read[kStackTokens];
+    if (std::optional<tokens::PlainScan> scan = tokens::scan_plain(text_, read, kStackTokens)) {
+      tokens_.assign(read, read + scan->tokens);
+      root_trees_ = scan->root_trees;
+      return;
+    }
+  } else {
+    tokens_.resize(text_.size());
+    if (std::optional<tokens::PlainScan> scan =
+            tokens::scan_plain(text_, tokens_.data(), tokens_.size())) {
+      tokens_.resize(scan->tokens);
+      root_trees_ = scan->root_trees;
+      return;
+    }
+    tokens_.clear();
   }
-  tokens_.clear();
   tokens::Lexed lexed = tokens::lex_with_span(rust_text, tokens::Span::call_site());
   if (lexed.error) throw std::logic_error("template does not lex: " + lexed.error->message);
   lexed_ = std::move(lexed.tokens);

@@ -838,8 +838,9 @@ void Lexer::push_literal(LiteralKind kind, std::size_t start, std::size_t end) {
 
 // How the fast path below reads each ASCII character.
 enum class PlainClass : std::uint8_t { Other, Blank, WordStart, Digit, Punct, Open, Close, Quote };
+// Indexed by the byte: non-ASCII bytes are `Other`.
 struct PlainClasses {
-  PlainClass of[128];
+  PlainClass of[256];
 };
 constexpr PlainClasses make_plain_classes() {
   PlainClasses classes{};
@@ -867,11 +868,6 @@ constexpr PlainClasses make_plain_classes() {
   return classes;
 }
 constexpr PlainClasses kPlainClasses = make_plain_classes();
-
-PlainClass plain_class_of(char c) {
-  unsigned char b = static_cast<unsigned char>(c);
-  return b < 128 ? kPlainClasses.of[b] : PlainClass::Other;
-}
 
 // The fast path of `lex_with_span`: makes the trees of what `scan_plain` read, every stream with
 // its exact room.
@@ -938,8 +934,9 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
   std::uint32_t trees[kMaxPlainDepth + 1];
   trees[0] = 0;
   // The loop reads classes from the table itself: it runs for every character of every template.
+  const PlainClass* const class_of = kPlainClasses.of;
   while (p != end) {
-    PlainClass k = plain_class_of(*p);
+    PlainClass k = class_of[static_cast<unsigned char>(*p)];
     if (k == PlainClass::Blank) {
       ++p;
       continue;
@@ -967,7 +964,8 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
         ++p;
         continue;
       case PlainClass::Punct: {
-        bool joint = p + 1 != end && plain_class_of(p[1]) == PlainClass::Punct;
+        bool joint =
+            p + 1 != end && class_of[static_cast<unsigned char>(p[1])] == PlainClass::Punct;
         *token++ = PlainToken{PlainToken::Kind::Punct,
                               joint ? Spacing::Joint : Spacing::Alone,
                               *p,
@@ -980,7 +978,8 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
       }
       case PlainClass::Quote:
         // `'name`, not closed by a `'` (a char) nor raw; its two tokens need room.
-        if (p + 1 == end || plain_class_of(p[1]) != PlainClass::WordStart || last - token < 2) {
+        if (p + 1 == end || class_of[static_cast<unsigned char>(p[1])] != PlainClass::WordStart ||
+            last - token < 2) {
           return std::nullopt;
         }
         *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, 0, 0};
@@ -990,7 +989,7 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
       case PlainClass::WordStart: {
         const char* word = p++;
         while (p != end) {
-          PlainClass c = plain_class_of(*p);
+          PlainClass c = class_of[static_cast<unsigned char>(*p)];
           if (c != PlainClass::WordStart && c != PlainClass::Digit) break;
           ++p;
         }

@@ -136,7 +136,11 @@ void TokenStream::push_back(TokenTree&& tree) {
 }
 
 TokenTree& TokenStream::emplace_back() {
-  Shared* shared = unique(1);
+  // Storage held alone with room is the common case: every token of a template comes here.
+  Shared* shared = shared_;
+  if (shared == nullptr || shared->holders != 1 || shared->size == shared->capacity) {
+    shared = unique(1);
+  }
   TokenTree* tree = new (trees_of(shared) + shared->size) TokenTree;
   ++shared->size;
   return *tree;
