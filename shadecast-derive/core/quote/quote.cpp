@@ -101,6 +101,7 @@ class Output {
     if (joint_splice_end_) settle(false);
     out_.push_group(delimiter, std::move(stream), tokens::Span::call_site());
   }
+  void reserve_more(std::size_t extra) { out_.reserve(out_.size() + extra); }
   void push(const TokenTree& tree) {
     if (joint_splice_end_) settle(tree.is_punct());
     out_.push_back(tree);
@@ -254,6 +255,8 @@ struct Expander {
         if (length == kOutsideRepetition) {
           throw std::logic_error("a repetition `#(...)*` must splice a list");
         }
+        // Room for the body's own trees and a separator, each time.
+        out.reserve_more(length * (what.second + 1));
         for (std::size_t r = 0; r < length; ++r) {
           if (r > 0 && separator) out.push_punct(separator, Spacing::Alone);
           expand(i + 2, close, r, out);
@@ -265,7 +268,7 @@ struct Expander {
         case PlainToken::Kind::Open: {
           // Room for the group's own trees; splices may add more.
           TokenStream inner;
-          inner.reserve(t.second);
+          inner.reserve(t.second * 2);
           {
             Output inner_out(inner);
             expand(i + 1, t.first, repetition, inner_out);
@@ -379,7 +382,7 @@ TokenStream Template::expand(std::initializer_list<Splice> splices) const {
 }
 
 void Template::expand_into(TokenStream& out, std::initializer_list<Splice> splices) const {
-  out.reserve(out.size() + root_trees_);
+  out.reserve(out.size() + root_trees_ * 2);
   Output output(out);
   Expander{tokens_.data(), text_.data(), leaves_.empty() ? nullptr : leaves_.data(), splices}
       .expand(0, tokens_.size(), kOutsideRepetition, output);
@@ -396,7 +399,7 @@ TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> spli
     std::optional<tokens::PlainScan> scan = tokens::scan_plain(rust_text, tokens, kStackTokens);
     if (scan) {
       TokenStream out;
-      out.reserve(scan->root_trees);
+      out.reserve(scan->root_trees * 2);
       {
         Output output(out);
         Expander{tokens, rust_text.data(), nullptr, splices}.expand(0, scan->tokens,
