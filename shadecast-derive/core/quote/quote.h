@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +73,7 @@ class Splice {
 
 class Template {
  public:
+  // The template refers to `rust_text`, which must outlive it, as a string literal does.
   explicit Template(std::string_view rust_text);
 
   tokens::TokenStream expand(std::initializer_list<Splice> splices) const;
@@ -81,7 +81,7 @@ class Template {
 
  private:
   // The text, read into flat tokens that name their identifiers by place in it.
-  std::string text_;
+  std::string_view text_;
   std::vector<tokens::PlainToken> tokens_;
   std::size_t root_trees_ = 0;
   // A text that only the full lexer reads: its trees, and the identifiers and literals among
@@ -91,7 +91,8 @@ class Template {
 };
 
 // The template in `slot`, lexed from `rust_text` the first time it is asked for: for templates
-// that a generator needs for some inputs only, or once for many parts of its output.
+// that a generator needs for some inputs only, or once for many parts of its output. The text
+// must outlive the slot, as a string literal does.
 const Template& lexed_once(std::optional<Template>& slot, std::string_view rust_text);
 
 // A one-off template: lexes `rust_text` and expands it.

@@ -920,77 +920,33 @@ class PlainLexer {
 }  // namespace
 
 std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std::size_t capacity) {
-  // The full lexer may take a first line `#!` for a shebang.
-  if (text.starts_with("#!")) return std::nullopt;
+  // The full lexer may take a first line `#!` for a shebang. With a token at most per byte, no
+  // token below needs a check for room.
+  if (text.starts_with("#!") || capacity < text.size()) return std::nullopt;
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
   PlainToken* token = out;
-  const PlainToken* const last = out + capacity;
   std::size_t depth = 0;
   char closes[kMaxPlainDepth + 1];
-  // The index of each open group's opening token, and the trees of the root and each open group.
+  // The index of each open group's opening token, and the trees of each enclosing level while
+  // a group inside it is read; `trees` counts those of the level being read.
   std::uint32_t opens[kMaxPlainDepth + 1];
-  std::uint32_t trees[kMaxPlainDepth + 1];
-  trees[0] = 0;
+  std::uint32_t outer_trees[kMaxPlainDepth + 1];
+  std::uint32_t trees = 0;
   // The loop reads classes from the table itself: it runs for every character of every template.
   const PlainClass* const class_of = kPlainClasses.of;
   while (p != end) {
-    PlainClass k = class_of[static_cast<unsigned char>(*p)];
-    if (k == PlainClass::Blank) {
-      ++p;
-      continue;
-    }
-    if (token == last) return std::nullopt;
-    switch (k) {
-      case PlainClass::Close: {
-        if (depth == 0 || closes[depth] != *p) return std::nullopt;
-        PlainToken& open = out[opens[depth]];
-        open.first = static_cast<std::uint32_t>(token - out);
-        open.second = trees[depth];
-        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, *p, open.delimiter, 0, 0};
-        --depth;
+    char c = *p;
+    switch (class_of[static_cast<unsigned char>(c)]) {
+      case PlainClass::Blank:
         ++p;
         continue;
-      }
-      case PlainClass::Open:
-        if (depth == kMaxPlainDepth) return std::nullopt;
-        ++trees[depth];  // the group is a tree of its parent
-        ++depth;
-        opens[depth] = static_cast<std::uint32_t>(token - out);
-        trees[depth] = 0;
-        closes[depth] = closing_of(*p);
-        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, *p, delimiter_of(*p), 0, 0};
-        ++p;
-        continue;
-      case PlainClass::Punct: {
-        bool joint =
-            p + 1 != end && class_of[static_cast<unsigned char>(p[1])] == PlainClass::Punct;
-        *token++ = PlainToken{PlainToken::Kind::Punct,
-                              joint ? Spacing::Joint : Spacing::Alone,
-                              *p,
-                              Delimiter::None,
-                              0,
-                              0};
-        ++trees[depth];
-        ++p;
-        continue;
-      }
-      case PlainClass::Quote:
-        // `'name`, not closed by a `'` (a char) nor raw; its two tokens need room.
-        if (p + 1 == end || class_of[static_cast<unsigned char>(p[1])] != PlainClass::WordStart ||
-            last - token < 2) {
-          return std::nullopt;
-        }
-        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, 0, 0};
-        ++trees[depth];
-        ++p;
-        [[fallthrough]];
       case PlainClass::WordStart: {
         const char* word = p++;
         while (p != end) {
-          PlainClass c = class_of[static_cast<unsigned char>(*p)];
-          if (c != PlainClass::WordStart && c != PlainClass::Digit) break;
+          PlainClass k = class_of[static_cast<unsigned char>(*p)];
+          if (k != PlainClass::WordStart && k != PlainClass::Digit) break;
           ++p;
         }
         // Not a prefix (`b"`, `r#`, `x'`) nor followed by non-ASCII text.
@@ -1004,7 +960,49 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
                               Delimiter::None,
                               static_cast<std::uint32_t>(word - begin),
                               static_cast<std::uint32_t>(p - word)};
-        ++trees[depth];
+        ++trees;
+        continue;
+      }
+      case PlainClass::Punct: {
+        ++p;
+        bool joint = p != end && class_of[static_cast<unsigned char>(*p)] == PlainClass::Punct;
+        *token++ = PlainToken{PlainToken::Kind::Punct,
+                              joint ? Spacing::Joint : Spacing::Alone,
+                              c,
+                              Delimiter::None,
+                              0,
+                              0};
+        ++trees;
+        continue;
+      }
+      case PlainClass::Quote:
+        // `'name`, not closed by a `'` (a char) nor raw: the name is read next.
+        if (p + 1 == end || class_of[static_cast<unsigned char>(p[1])] != PlainClass::WordStart) {
+          return std::nullopt;
+        }
+        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, 0, 0};
+        ++trees;
+        ++p;
+        continue;
+      case PlainClass::Open:
+        if (depth == kMaxPlainDepth) return std::nullopt;
+        outer_trees[depth] = trees + 1;  // the group is a tree of its parent
+        ++depth;
+        opens[depth] = static_cast<std::uint32_t>(token - out);
+        closes[depth] = closing_of(c);
+        trees = 0;
+        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, c, delimiter_of(c), 0, 0};
+        ++p;
+        continue;
+      case PlainClass::Close: {
+        if (depth == 0 || closes[depth] != c) return std::nullopt;
+        PlainToken& open = out[opens[depth]];
+        open.first = static_cast<std::uint32_t>(token - out);
+        open.second = trees;
+        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, c, open.delimiter, 0, 0};
+        --depth;
+        trees = outer_trees[depth];
+        ++p;
         continue;
       }
       default:
@@ -1012,7 +1010,7 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
     }
   }
   if (depth != 0) return std::nullopt;
-  return PlainScan{static_cast<std::size_t>(token - out), trees[0]};
+  return PlainScan{static_cast<std::size_t>(token - out), trees};
 }
 
 Lexed lex(std::string_view source) { return Lexer(source, true, Span{}).lex_source(); }

@@ -58,11 +58,12 @@ struct PlainScan {
 // Groups nest at most this deep in plain text.
 inline constexpr std::size_t kMaxPlainDepth = 16;
 
-// Reads plain text, such as the templates of generated code, into at most `capacity` tokens at
-// `out`: text made only of ASCII identifiers, lifetimes, punctuation, matched delimiters and
-// blanks, read as `lex_with_span` reads it. Nothing when the text holds anything else (a
-// literal, a comment, a prefix, a raw identifier, non-ASCII text, an unmatched or deep
-// delimiter), or needs more room; a text never needs more tokens than it has bytes.
+// Reads plain text, such as the templates of generated code, into tokens at `out`: text made
+// only of ASCII identifiers, lifetimes, punctuation, matched delimiters and blanks, read as
+// `lex_with_span` reads it. A text never needs more tokens than it has bytes: `capacity` must
+// be at least the text's size. Nothing when the text holds anything else (a literal, a comment,
+// a prefix, a raw identifier, non-ASCII text, an unmatched or deep delimiter), or when
+// `capacity` is smaller.
 std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std::size_t capacity);
 
 // The kind of a literal written as `text`, when `text` is exactly one Rust literal token
