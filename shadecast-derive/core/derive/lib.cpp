@@ -113,44 +113,50 @@ Node custom_lt(std::string_view text) {
   return lifetime;
 }
 
-Node replace_lifetime(const Node& type, Node lifetime) {
-  class ReplaceLifetime : public syntax::Fold {
-   public:
-    explicit ReplaceLifetime(Node lifetime) : lifetime_(std::move(lifetime)) {}
-    Node fold_lifetime(const Node&) override { return lifetime_; }
+namespace {
 
-   private:
-    Node lifetime_;
-  };
-  return ReplaceLifetime(std::move(lifetime)).fold(type);
-}
+// The two rewriting folds; each refers to its lifetime node, which outlives it.
+class ReplaceLifetime : public syntax::Fold {
+ public:
+  explicit ReplaceLifetime(const Node& lifetime) : lifetime_(lifetime) {}
+  Node fold_lifetime(const Node&) override { return lifetime_; }
+
+ private:
+  const Node& lifetime_;
+};
 
 // The type path made of the replacement name, when `type_path` is a bare identifier naming a
 // borrowing type parameter.
-static std::optional<Node> replacement_type_path(const Node& type_path,
-                                                 const IdentMap& may_borrow) {
+std::optional<Node> replacement_type_path(const Node& type_path, const IdentMap& may_borrow) {
   const TokenTree* name = syntax::bare_identifier(type_path);
   const IdentMap::Entry* entry = name ? may_borrow.find(name->text) : nullptr;
   if (!entry || !entry->value) return std::nullopt;
   return syntax::type_path_of(*entry->value);
 }
 
-Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
-  class ReplaceLifetimeAndTy : public syntax::Fold {
-   public:
-    ReplaceLifetimeAndTy(const IdentMap& may_borrow, Node lifetime)
-        : may_borrow_(may_borrow), lifetime_(std::move(lifetime)) {}
-    Node fold_lifetime(const Node&) override { return lifetime_; }
-    Node fold_type_path(const Node& type_path) override {
-      std::optional<Node> replaced = replacement_type_path(type_path, may_borrow_);
-      return replaced ? std::move(*replaced) : walk(type_path);
-    }
+class ReplaceLifetimeAndTy : public syntax::Fold {
+ public:
+  ReplaceLifetimeAndTy(const IdentMap& may_borrow, const Node& lifetime)
+      : may_borrow_(may_borrow), lifetime_(lifetime) {}
+  Node fold_lifetime(const Node&) override { return lifetime_; }
+  Node fold_type_path(const Node& type_path) override {
+    std::optional<Node> replaced = replacement_type_path(type_path, may_borrow_);
+    return replaced ? std::move(*replaced) : walk(type_path);
+  }
 
-   private:
-    const IdentMap& may_borrow_;
-    Node lifetime_;
-  };
-  return ReplaceLifetimeAndTy(may_borrow, std::move(lifetime)).fold(type);
+ private:
+  const IdentMap& may_borrow_;
+  const Node& lifetime_;
+};
+
+}  // namespace
+
+Node replace_lifetime(const Node& type, Node lifetime) {
+  return ReplaceLifetime(lifetime).fold(type);
+}
+
+Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
+  return ReplaceLifetimeAndTy(may_borrow, lifetime).fold(type);
 }
 
 // ---- The generator -----------------------------------------------------------------------------
@@ -260,12 +266,21 @@ IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentM
   return map;
 }
 
+// Whether a Lifetime node is anywhere in `node`.
+bool mentions_lifetime(const Node& node) {
+  if (node.is(NodeKind::Lifetime)) return true;
+  for (const Node& c : node.children) {
+    if (mentions_lifetime(c)) return true;
+  }
+  return false;
+}
+
 // Rewrites the generic names in bounds: the type's lifetime becomes `lifetime`, and, when
 // `renamed` is given, borrowing parameters become their replacement names.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const Node* type_lifetime, Node lifetime, const IdentMap* renamed)
-      : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
+  RenameGenerics(const Node* type_lifetime, const Node& lifetime, const IdentMap* renamed)
+      : type_lifetime_(type_lifetime), lifetime_(lifetime), renamed_(renamed) {}
 
   Node fold_lifetime(const Node& lifetime) override {
     if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name())
@@ -285,7 +300,7 @@ class RenameGenerics : public syntax::Fold {
   }
 
   const Node* type_lifetime_;
-  Node lifetime_;
+  const Node& lifetime_;
   const IdentMap* renamed_;
 };
 
@@ -343,8 +358,18 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     if (!use.mentions_type_param && !use.mentions_borrow) {
       return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
     }
-    Node result_type = replace_lifetime(declared, custom_lt("'sc"));
-    Node source_type = replace_lifetime_and_type(declared, custom_lt("'sc_inner"), may_borrow_);
+    // A type without lifetimes is its own result type, and its own source type unless it names
+    // a borrowing parameter: only a type that changes is rebuilt.
+    std::optional<Node> folded_result, folded_source;
+    if (use.mentions_lifetime) {
+      folded_result = ReplaceLifetime(lifetime(sc_, "'sc")).fold(declared);
+    }
+    if (use.mentions_lifetime || use.mentions_borrow) {
+      folded_source =
+          ReplaceLifetimeAndTy(may_borrow_, lifetime(sc_inner_, "'sc_inner")).fold(declared);
+    }
+    const Node& result_type = folded_result ? *folded_result : declared;
+    const Node& source_type = folded_source ? *folded_source : declared;
     if (use.mentions_type_param) {
       predicates_.push_back(
           quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
@@ -368,6 +393,14 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   std::optional<quote::Template> copy_form_;
   std::optional<quote::Template> call_form_;
   std::optional<quote::Template> predicate_;
+  // The lifetimes the rewritten types get, each made when a field first needs it.
+  std::optional<Node> sc_;
+  std::optional<Node> sc_inner_;
+
+  static const Node& lifetime(std::optional<Node>& slot, std::string_view text) {
+    if (!slot) slot = custom_lt(text);
+    return *slot;
+  }
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
@@ -385,28 +418,43 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
   }
 
   // The type's own parameters see its lifetime as `'sc`; each replacement parameter carries the
-  // bounds of the parameter it replaces, in terms of the source type.
-  std::vector<Node> params;
-  for (const Node& param : generics.prepared) {
-    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(param));
-  }
-  std::vector<TokenTree> source_args = generics.names;
-  quote::Template replacement_bound("#replacement: shadecast::ShadeCast<'sc_inner, #param>");
-  for (std::size_t i = 0; i < generics.names.size(); ++i) {
+  // bounds of the parameter it replaces, in terms of the source type. When no parameter
+  // mentions a lifetime and none borrows, the prepared parameters and names serve as they are.
+  bool renamed = false;
+  for (std::size_t i = 0; i < generics.prepared.size(); ++i) {
     const IdentMap::Entry* entry =
         generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
-    if (!entry || !entry->value) continue;
-    const TokenTree& replacement = *entry->value;
-    source_args[i] = replacement;
-    predicates.push_back(replacement_bound.expand(
-        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])}));
-    Node replacement_param = syntax::type_param_of(replacement);
-    std::vector<Node> bounds;
-    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
-    for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
-      bounds.push_back(to_source.fold(*bound));
+    if ((entry && entry->value) || mentions_lifetime(generics.prepared[i])) renamed = true;
+  }
+  std::vector<Node> params;
+  std::vector<TokenTree> source_args;
+  if (renamed) {
+    Node sc = custom_lt("'sc");
+    for (const Node& param : generics.prepared) {
+      params.push_back(RenameGenerics(generics.lifetime, sc, nullptr).fold(param));
     }
-    params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
+    source_args = generics.names;
+    std::optional<quote::Template> replacement_bound;
+    Node sc_inner = custom_lt("'sc_inner");
+    for (std::size_t i = 0; i < generics.names.size(); ++i) {
+      const IdentMap::Entry* entry =
+          generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
+      if (!entry || !entry->value) continue;
+      const TokenTree& replacement = *entry->value;
+      source_args[i] = replacement;
+      predicates.push_back(
+          quote::lexed_once(replacement_bound,
+                            "#replacement: shadecast::ShadeCast<'sc_inner, #param>")
+              .expand({Splice::tree("replacement", replacement),
+                       Splice::tree("param", generics.names[i])}));
+      Node replacement_param = syntax::type_param_of(replacement);
+      std::vector<Node> bounds;
+      RenameGenerics to_source(generics.lifetime, sc_inner, &may_borrow);
+      for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
+        bounds.push_back(to_source.fold(*bound));
+      }
+      params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
+    }
   }
 
   return quote::quote(
@@ -418,9 +466,10 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
       "        match *this { #arms }"
       "    }"
       "}",
-      {Splice::nodes("params", params), Splice::tree("name", syntax::name_of(input)),
+      {Splice::nodes("params", renamed ? params : generics.prepared),
+       Splice::tree("name", syntax::name_of(input)),
        Splice::tokens("source_lifetime", source_lifetime),
-       Splice::trees("source_args", source_args),
+       Splice::trees("source_args", renamed ? source_args : generics.names),
        Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
        Splice::list("predicates", predicates), Splice::tokens("arms", arms)});
 }
