@@ -109,21 +109,14 @@ pub struct Entry<'a, T> {
 }
 """
 
-# One derived type of the expansion crate; `{attr}` is the derive attribute or nothing.
-EXPAND_TYPE = """\
-{attr}pub struct Row{i}<'a, T, U> {{
-    pub name: &'a str,
-    pub id: u64,
-    pub label: Cow<'a, str>,
-    pub bytes: &'a [u8],
-    pub value: T,
-    pub items: Vec<T>,
-    pub pair: (u8, i32),
-    pub grid: [u16; 4],
-    pub extra: Option<U>,
-    pub flag: bool,
-}}
-"""
+# One derived type of the expansion crate, shared with bench/core_bench.cpp; each copy gets its
+# own name and the derive attribute, if any.
+EXPAND_TYPE = (Path(__file__).resolve().parent / "expansion_row.rs").read_text()
+
+
+def expand_type(attr, i):
+    return attr + EXPAND_TYPE.replace("pub struct Row<", f"pub struct Row{i}<", 1)
+
 
 DERIVES = {
     "floor": "derive with no dependencies, returns nothing (floor)",
@@ -279,7 +272,7 @@ def expand(args):
         head = "#![allow(dead_code)]\nuse std::borrow::Cow;\n"
         if attr.startswith("#[derive(ShadeCast"):
             head += "use shadecast::ShadeCast;\n"
-        return head + "".join(EXPAND_TYPE.format(attr=attr, i=i) for i in range(types))
+        return head + "".join(expand_type(attr, i) for i in range(types))
 
     derived = "#[derive(ShadeCast)]\n"
     variants = {

@@ -51,20 +51,6 @@ using shadecast::tokens::TokenTree;
 // The borrowing impl's whole-output example.
 constexpr std::string_view kExample = "struct S<'a, T> { a: &'a str, b: u32, c: T }";
 
-// One of the types of the compiler-level expansion benchmark (bench/compiler_bench.py).
-constexpr std::string_view kExpansionRow = R"(pub struct Row0<'a, T, U> {
-    pub name: &'a str,
-    pub id: u64,
-    pub label: Cow<'a, str>,
-    pub bytes: &'a [u8],
-    pub value: T,
-    pub items: Vec<T>,
-    pub pair: (u8, i32),
-    pub grid: [u16; 4],
-    pub extra: Option<U>,
-    pub flag: bool,
-})";
-
 // Field types that the scaling inputs cycle through: borrowed, copied, converted, nested.
 constexpr std::string_view kFieldTypes[] = {
     "&'a str",       "u64",      "Cow<'a, str>", "Option<&'a [u8]>", "T", "Vec<&'a str>",
@@ -199,8 +185,16 @@ void BM_DeriveExampleWire(benchmark::State& state) {
 }
 BENCHMARK(BM_DeriveExampleWire);
 
+// One type of the compiler-level expansion benchmark, from the file that bench/compiler_bench.py
+// reads too.
 void BM_DeriveExpansionRowWire(benchmark::State& state) {
-  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(lex_or_die(kExpansionRow));
+  std::ifstream in(SHADECAST_BENCH_EXPANSION_ROW, std::ios::binary);
+  std::string row((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (row.empty()) {
+    state.SkipWithError("cannot read " SHADECAST_BENCH_EXPANSION_ROW);
+    return;
+  }
+  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(lex_or_die(row));
   for (auto _ : state) derive_once(wire);
 }
 BENCHMARK(BM_DeriveExpansionRowWire);
