@@ -10,6 +10,7 @@
 #include "syntax/derive_input.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
+#include "syntax/visit.h"
 #include "tokens/lexer.h"
 
 namespace shadecast::derive {
@@ -149,7 +150,53 @@ class ReplaceLifetimeAndTy : public syntax::Fold {
   const Node& lifetime_;
 };
 
+// Prints a type as the rewriting folds' result prints: each lifetime as the apostrophe and
+// name of the new lifetime, with the call-site span, and, given the may-borrow map, each bare
+// type path of a borrowing parameter as its replacement name.
+class RewrittenTokens : public syntax::Visit {
+ public:
+  RewrittenTokens(std::string_view lifetime_name, const IdentMap* may_borrow, TokenStream& out)
+      : lifetime_name_(lifetime_name), may_borrow_(may_borrow), out_(&out) {}
+
+  void visit_token(const Node& token) override { out_->push_back(token.token); }
+  void visit_delimited(const Node& delimited) override {
+    TokenStream inner;
+    TokenStream* outer = out_;
+    out_ = &inner;
+    walk(delimited);
+    out_ = outer;
+    out_->push_group(delimited.token.delimiter, std::move(inner), delimited.token.span);
+  }
+  void visit_lifetime(const Node&) override {
+    out_->push_punct('\'', Spacing::Joint, Span::call_site());
+    out_->push_ident(lifetime_name_, Span::call_site());
+  }
+  void visit_type_path(const Node& type_path) override {
+    if (may_borrow_) {
+      const TokenTree* name = syntax::bare_identifier(type_path);
+      const IdentMap::Entry* entry = name ? may_borrow_->find(name->text) : nullptr;
+      if (entry && entry->value) {
+        out_->push_back(*entry->value);
+        return;
+      }
+    }
+    walk(type_path);
+  }
+
+ private:
+  std::string_view lifetime_name_;
+  const IdentMap* may_borrow_;
+  TokenStream* out_;
+};
+
 }  // namespace
+
+TokenStream rewritten_tokens(const Node& type, std::string_view lifetime,
+                             const IdentMap* may_borrow) {
+  TokenStream out;
+  RewrittenTokens(lifetime.substr(1), may_borrow, out).visit(type);
+  return out;
+}
 
 Node replace_lifetime(const Node& type, Node lifetime) {
   return ReplaceLifetime(lifetime).fold(type);
@@ -359,28 +406,27 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
       return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
     }
     // A type without lifetimes is its own result type, and its own source type unless it names
-    // a borrowing parameter: only a type that changes is rebuilt.
-    std::optional<Node> folded_result, folded_source;
-    if (use.mentions_lifetime) {
-      folded_result = ReplaceLifetime(lifetime(sc_, "'sc")).fold(declared);
-    }
+    // a borrowing parameter: only a type that changes is written anew.
+    std::optional<TokenStream> rewritten_result, rewritten_source;
+    if (use.mentions_lifetime) rewritten_result = rewritten_tokens(declared, "'sc", nullptr);
     if (use.mentions_lifetime || use.mentions_borrow) {
-      folded_source =
-          ReplaceLifetimeAndTy(may_borrow_, lifetime(sc_inner_, "'sc_inner")).fold(declared);
+      rewritten_source = rewritten_tokens(declared, "'sc_inner", &may_borrow_);
     }
-    const Node& result_type = folded_result ? *folded_result : declared;
-    const Node& source_type = folded_source ? *folded_source : declared;
+    auto type_splice = [&declared](std::string_view name, const std::optional<TokenStream>& t) {
+      return t ? Splice::tokens(name, *t) : Splice::node(name, declared);
+    };
     if (use.mentions_type_param) {
       predicates_.push_back(
           quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
-              .expand({Splice::node("result", result_type),
-                       Splice::node("source", use.mentions_borrow ? source_type : result_type)}));
+              .expand({type_splice("result", rewritten_result),
+                       type_splice("source",
+                                   use.mentions_borrow ? rewritten_source : rewritten_result)}));
     }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
     return quote::lexed_once(
                call_form_, "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
-        .expand({Splice::node("result", result_type), Splice::node("source", source_type),
+        .expand({type_splice("result", rewritten_result), type_splice("source", rewritten_source),
                  Splice::tree("binding", binding)});
   }
 
@@ -393,14 +439,6 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   std::optional<quote::Template> copy_form_;
   std::optional<quote::Template> call_form_;
   std::optional<quote::Template> predicate_;
-  // The lifetimes the rewritten types get, each made when a field first needs it.
-  std::optional<Node> sc_;
-  std::optional<Node> sc_inner_;
-
-  static const Node& lifetime(std::optional<Node>& slot, std::string_view text) {
-    if (!slot) slot = custom_lt(text);
-    return *slot;
-  }
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
