@@ -232,11 +232,10 @@ bool is_helper_attribute(const Node& attribute) {
   return name && name->is_ident("shadecast");
 }
 
-Node without_helper_attributes(const Node& param) {
-  Node out = param;
-  std::erase_if(out.children,
+Node without_helper_attributes(Node param) {
+  std::erase_if(param.children,
                 [](const Node& c) { return c.is(NodeKind::Attribute) && is_helper_attribute(c); });
-  return out;
+  return param;
 }
 
 Generics read_generics(const Node& input) {
@@ -244,7 +243,10 @@ Generics read_generics(const Node& input) {
   const Node* list = syntax::generics_of(input);
   if (!list) return generics;
   generics.open_span = list->span();
-  for (const Node* param : syntax::generic_params(*list)) {
+  std::vector<const Node*> params = syntax::generic_params(*list);
+  generics.prepared.reserve(params.size());
+  generics.names.reserve(params.size());
+  for (const Node* param : params) {
     if (param->is(NodeKind::LifetimeParam)) {
       ++generics.lifetime_count;
       generics.lifetime = param;

@@ -13,7 +13,18 @@ using tokens::TokenStream;
 using tokens::TokenTree;
 
 TokenTree binding_ident(std::size_t position, tokens::Span span) {
-  return TokenTree::ident("__binding_" + std::to_string(position), span);
+  // `__binding_` and the decimal digits, written in place.
+  constexpr std::string_view kPrefix = "__binding_";
+  char text[kPrefix.size() + 20];
+  kPrefix.copy(text, kPrefix.size());
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + position % 10);
+    position /= 10;
+  } while (position != 0);
+  for (std::size_t i = 0; i < count; ++i) text[kPrefix.size() + i] = digits[count - 1 - i];
+  return TokenTree::ident(std::string_view(text, kPrefix.size() + count), span);
 }
 
 static VariantInfo make_variant(const TokenTree* prefix, const Node& fields_owner) {
@@ -60,6 +71,13 @@ static TokenStream variant_path(const VariantInfo& variant) {
   return out;
 }
 
+// The splice `#path`: a struct's name as it is, or a variant's `E::V` made in `storage`.
+static Splice path_splice(const VariantInfo& variant, TokenStream& storage) {
+  if (!variant.prefix) return Splice::tree("path", *variant.name);
+  storage = variant_path(variant);
+  return Splice::tokens("path", storage);
+}
+
 static std::vector<TokenTree> field_names(const VariantInfo& variant) {
   std::vector<TokenTree> names;
   names.reserve(variant.bindings.size());
@@ -71,16 +89,15 @@ TokenStream Builder::pattern(const VariantInfo& variant) {
   std::vector<TokenTree> bindings;
   bindings.reserve(variant.bindings.size());
   for (const Binding& b : variant.bindings) bindings.push_back(b.ident);
+  TokenStream path;
   switch (variant.fields_kind) {
     case FieldsKind::Named:
       return quote::lexed_once(named_pattern_, "#path { #(#names: ref #bindings,)* }")
-          .expand({Splice::tokens("path", variant_path(variant)),
-                   Splice::trees("names", field_names(variant)),
+          .expand({path_splice(variant, path), Splice::trees("names", field_names(variant)),
                    Splice::trees("bindings", bindings)});
     case FieldsKind::Unnamed:
       return quote::lexed_once(unnamed_pattern_, "#path ( #(ref #bindings,)* )")
-          .expand(
-              {Splice::tokens("path", variant_path(variant)), Splice::trees("bindings", bindings)});
+          .expand({path_splice(variant, path), Splice::trees("bindings", bindings)});
     case FieldsKind::Unit:
       break;
   }
@@ -93,14 +110,15 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
   for (const Binding& b : variant.bindings) {
     values.push_back(field_expression.expression(*b.field, b.position));
   }
+  TokenStream path;
   switch (variant.fields_kind) {
     case FieldsKind::Named:
       return quote::lexed_once(named_construct_, "#path { #(#names: #values,)* }")
-          .expand({Splice::tokens("path", variant_path(variant)),
-                   Splice::trees("names", field_names(variant)), Splice::list("values", values)});
+          .expand({path_splice(variant, path), Splice::trees("names", field_names(variant)),
+                   Splice::list("values", values)});
     case FieldsKind::Unnamed:
       return quote::lexed_once(unnamed_construct_, "#path ( #(#values,)* )")
-          .expand({Splice::tokens("path", variant_path(variant)), Splice::list("values", values)});
+          .expand({path_splice(variant, path), Splice::list("values", values)});
     case FieldsKind::Unit:
       break;
   }

@@ -83,6 +83,8 @@ const Node* generics_of(const Node& derive_input) { return derive_input.child(No
 
 std::vector<const Node*> generic_params(const Node& generics) {
   std::vector<const Node*> out;
+  // Parameters and the commas between them are most of the children.
+  out.reserve(generics.children.size() / 2);
   for (const Node& c : generics.children) {
     if (is_generic_param(c)) out.push_back(&c);
   }
@@ -139,6 +141,7 @@ std::vector<const Node*> bounds_of(const Node& type_param) {
 Node without_default(const Node& type_param) {
   Node out;
   out.kind = type_param.kind;
+  out.children.reserve(type_param.children.size());
   for (const Node& c : type_param.children) {
     if (c.is_punct('=')) break;
     out.children.push_back(c);

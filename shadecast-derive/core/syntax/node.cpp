@@ -54,7 +54,11 @@ Node* Node::child(NodeKind k) {
 }
 
 std::vector<const Node*> Node::children_of(NodeKind k) const {
+  // Counted first: one allocation of the exact size, none when nothing matches.
+  std::size_t count = 0;
+  for (const Node& c : children) count += c.kind == k ? 1 : 0;
   std::vector<const Node*> out;
+  out.reserve(count);
   for (const Node& c : children) {
     if (c.kind == k) out.push_back(&c);
   }
