@@ -135,30 +135,35 @@ void TokenStream::push_back(TokenTree&& tree) {
   ++shared_->size;
 }
 
-TokenTree& TokenStream::emplace_back() {
+TokenStream::Shared* TokenStream::room_for_one() {
   // Storage held alone with room is the common case: every token of a template comes here.
   Shared* shared = shared_;
   if (shared == nullptr || shared->holders != 1 || shared->size == shared->capacity) {
     shared = unique(1);
   }
+  return shared;
+}
+
+TokenTree& TokenStream::emplace_back() {
+  Shared* shared = room_for_one();
   TokenTree* tree = new (trees_of(shared) + shared->size) TokenTree;
   ++shared->size;
   return *tree;
 }
 
+// The tree is made in place, its text built right where it stays.
 void TokenStream::push_ident(std::string_view name, Span span, bool raw) {
-  TokenTree& tree = emplace_back();
-  tree.span = span;
-  tree.text = TokenText(name);
-  tree.raw = raw;
+  Shared* shared = room_for_one();
+  new (trees_of(shared) + shared->size)
+      TokenTree{.kind = TokenTree::Kind::Ident, .span = span, .text = TokenText(name), .raw = raw};
+  ++shared->size;
 }
 
 void TokenStream::push_punct(char ch, Spacing spacing, Span span) {
-  TokenTree& tree = emplace_back();
-  tree.kind = TokenTree::Kind::Punct;
-  tree.span = span;
-  tree.ch = ch;
-  tree.spacing = spacing;
+  Shared* shared = room_for_one();
+  new (trees_of(shared) + shared->size)
+      TokenTree{.kind = TokenTree::Kind::Punct, .span = span, .ch = ch, .spacing = spacing};
+  ++shared->size;
 }
 
 void TokenStream::push_group(Delimiter delimiter, TokenStream&& stream, Span span) {

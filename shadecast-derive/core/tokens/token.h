@@ -200,6 +200,8 @@ class TokenStream {
   static const TokenTree* trees_of(const Shared* shared);
   // Storage of its own with room for `extra` more trees.
   Shared* unique(std::size_t extra);
+  // Storage of its own with room for one more tree.
+  Shared* room_for_one();
   // A new default tree at the end.
   TokenTree& emplace_back();
   // Whether one more tree fits in storage this stream holds alone.
@@ -216,7 +218,7 @@ struct TokenTree {
   Kind kind = Kind::Ident;
   Span span;
   // Ident: the name, without any `r#`. Literal: the literal exactly as written, suffix included.
-  TokenText text;
+  TokenText text{};
   // Punct: the character and whether the next punctuation continues it.
   char ch = 0;
   Spacing spacing = Spacing::Alone;
@@ -225,7 +227,7 @@ struct TokenTree {
   LiteralKind literal_kind = LiteralKind::Integer;
   // Group: the delimiter and the trees between the delimiters.
   Delimiter delimiter = Delimiter::Parenthesis;
-  TokenStream stream;
+  TokenStream stream{};
 
   static TokenTree ident(std::string_view name, Span span = {}, bool raw = false);
   static TokenTree ident(const TokenText& name, Span span = {}, bool raw = false);
