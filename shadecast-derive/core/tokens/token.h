@@ -119,7 +119,12 @@ class TokenText {
   bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
 
   friend bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
-  friend bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
+  // Most comparisons are of texts of different lengths, which an inline text keeps in its tag.
+  friend bool operator==(const TokenText& a, std::string_view b) {
+    if (!a.is_shared() && static_cast<unsigned char>(a.bytes_[kTagByte]) != b.size()) return false;
+    std::string_view v = a.view();
+    return v.size() == b.size() && (v.empty() || std::memcmp(v.data(), b.data(), v.size()) == 0);
+  }
   friend std::string operator+(std::string_view a, const TokenText& b);
   friend std::string operator+(const TokenText& a, std::string_view b);
 
