@@ -214,21 +214,23 @@ bool parse_for_type(Parser& p, Node& parent, bool allow_plus) {
 // A type that starts with a path: TypePath, TypeMacro (`m!(...)`), or, followed by `+` where
 // bounds are allowed, a bare trait object of the old editions (`Error + Send`).
 bool parse_path_type(Parser& p, Node& parent, bool allow_plus) {
-  Node holder;
-  if (!parse_path(p, holder, PathStyle::Type)) return false;
-  Node path = std::move(holder.children.back());
+  // Read as the TypePath that nearly every such type is; the path moves out of it otherwise.
+  Node type = Node::of_kind(NodeKind::TypePath);
+  if (!parse_path(p, type, PathStyle::Type)) return false;
   const TokenTree* after = p.peek(1);
   if (p.peek_punct('!') && after && after->is_group() && !after->is_group(Delimiter::None)) {
+    Node path = std::move(type.children.back());
     Node call = Node::of_kind(NodeKind::MacroCall);
     call.children.push_back(std::move(path));
     p.bump(call);
     p.bump(call);
-    Node type = Node::of_kind(NodeKind::TypeMacro);
-    type.children.push_back(std::move(call));
-    parent.children.push_back(std::move(type));
+    Node macro = Node::of_kind(NodeKind::TypeMacro);
+    macro.children.push_back(std::move(call));
+    parent.children.push_back(std::move(macro));
     return true;
   }
   if (allow_plus && p.peek_punct('+')) {
+    Node path = std::move(type.children.back());
     Node bound = Node::of_kind(NodeKind::TraitBound);
     bound.children.push_back(std::move(path));
     Node object = Node::of_kind(NodeKind::TypeTraitObject);
@@ -237,8 +239,6 @@ bool parse_path_type(Parser& p, Node& parent, bool allow_plus) {
     parent.children.push_back(std::move(object));
     return true;
   }
-  Node type = Node::of_kind(NodeKind::TypePath);
-  type.children.push_back(std::move(path));
   parent.children.push_back(std::move(type));
   return true;
 }
@@ -439,17 +439,15 @@ bool parse_generic_arg(Parser& p, Node& parent) {
     parent.children.push_back(std::move(arg));
     return true;
   }
-  Node holder;
-  if (!parse_type(p, holder)) return false;
-  Node& type = holder.children.back();
+  // Read as the type that nearly every argument is; an associated item's name comes back out.
+  if (!parse_type(p, parent)) return false;
   bool eq = p.peek_single_punct('=');
-  Node* segment = (eq || p.peek_single_punct(':')) ? assoc_name_segment(type) : nullptr;
-  if (!segment) {
-    parent.children.push_back(std::move(type));
-    return true;
-  }
+  Node* segment =
+      (eq || p.peek_single_punct(':')) ? assoc_name_segment(parent.children.back()) : nullptr;
+  if (!segment) return true;
   Node assoc;
   assoc.children = std::move(segment->children);
+  parent.children.pop_back();
   p.bump(assoc);
   if (!eq) {
     assoc.kind = NodeKind::AssocConstraint;
