@@ -10,7 +10,6 @@
 #include "syntax/derive_input.h"
 #include "syntax/fold.h"
 #include "syntax/parse.h"
-#include "syntax/visit.h"
 #include "tokens/lexer.h"
 
 namespace shadecast::derive {
@@ -114,96 +113,87 @@ Node custom_lt(std::string_view text) {
   return lifetime;
 }
 
-namespace {
+// Appends the tokens of `node` as the rewriting folds' result prints them: each lifetime as the
+// apostrophe and name of the new lifetime, with the call-site span, and, given the may-borrow
+// map, each bare type path of a borrowing parameter as its replacement name. Recursion is
+// bounded by the parser's nesting bound, as the folds' is.
+static void append_rewritten(const Node& node, std::string_view lifetime_name,
+                             const IdentMap* may_borrow, TokenStream& out) {
+  switch (node.kind) {
+    case NodeKind::Token:
+      out.push_back(node.token);
+      return;
+    case NodeKind::Delimited: {
+      TokenStream inner;
+      for (const Node& c : node.children) append_rewritten(c, lifetime_name, may_borrow, inner);
+      out.push_group(node.token.delimiter, std::move(inner), node.token.span);
+      return;
+    }
+    case NodeKind::Lifetime:
+      out.push_punct('\'', Spacing::Joint, Span::call_site());
+      out.push_ident(lifetime_name, Span::call_site());
+      return;
+    case NodeKind::TypePath:
+      if (may_borrow) {
+        const TokenTree* name = syntax::bare_identifier(node);
+        const IdentMap::Entry* entry = name ? may_borrow->find(name->text) : nullptr;
+        if (entry && entry->value) {
+          out.push_back(*entry->value);
+          return;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  for (const Node& c : node.children) append_rewritten(c, lifetime_name, may_borrow, out);
+}
 
-// The two rewriting folds; each refers to its lifetime node, which outlives it.
-class ReplaceLifetime : public syntax::Fold {
- public:
-  explicit ReplaceLifetime(const Node& lifetime) : lifetime_(lifetime) {}
-  Node fold_lifetime(const Node&) override { return lifetime_; }
+TokenStream rewritten_tokens(const Node& type, std::string_view lifetime,
+                             const IdentMap* may_borrow) {
+  TokenStream out;
+  append_rewritten(type, lifetime.substr(1), may_borrow, out);
+  return out;
+}
 
- private:
-  const Node& lifetime_;
-};
+Node replace_lifetime(const Node& type, Node lifetime) {
+  class ReplaceLifetime : public syntax::Fold {
+   public:
+    explicit ReplaceLifetime(Node lifetime) : lifetime_(std::move(lifetime)) {}
+    Node fold_lifetime(const Node&) override { return lifetime_; }
+
+   private:
+    Node lifetime_;
+  };
+  return ReplaceLifetime(std::move(lifetime)).fold(type);
+}
 
 // The type path made of the replacement name, when `type_path` is a bare identifier naming a
 // borrowing type parameter.
-std::optional<Node> replacement_type_path(const Node& type_path, const IdentMap& may_borrow) {
+static std::optional<Node> replacement_type_path(const Node& type_path,
+                                                 const IdentMap& may_borrow) {
   const TokenTree* name = syntax::bare_identifier(type_path);
   const IdentMap::Entry* entry = name ? may_borrow.find(name->text) : nullptr;
   if (!entry || !entry->value) return std::nullopt;
   return syntax::type_path_of(*entry->value);
 }
 
-class ReplaceLifetimeAndTy : public syntax::Fold {
- public:
-  ReplaceLifetimeAndTy(const IdentMap& may_borrow, const Node& lifetime)
-      : may_borrow_(may_borrow), lifetime_(lifetime) {}
-  Node fold_lifetime(const Node&) override { return lifetime_; }
-  Node fold_type_path(const Node& type_path) override {
-    std::optional<Node> replaced = replacement_type_path(type_path, may_borrow_);
-    return replaced ? std::move(*replaced) : walk(type_path);
-  }
-
- private:
-  const IdentMap& may_borrow_;
-  const Node& lifetime_;
-};
-
-// Prints a type as the rewriting folds' result prints: each lifetime as the apostrophe and
-// name of the new lifetime, with the call-site span, and, given the may-borrow map, each bare
-// type path of a borrowing parameter as its replacement name.
-class RewrittenTokens : public syntax::Visit {
- public:
-  RewrittenTokens(std::string_view lifetime_name, const IdentMap* may_borrow, TokenStream& out)
-      : lifetime_name_(lifetime_name), may_borrow_(may_borrow), out_(&out) {}
-
-  void visit_token(const Node& token) override { out_->push_back(token.token); }
-  void visit_delimited(const Node& delimited) override {
-    TokenStream inner;
-    TokenStream* outer = out_;
-    out_ = &inner;
-    walk(delimited);
-    out_ = outer;
-    out_->push_group(delimited.token.delimiter, std::move(inner), delimited.token.span);
-  }
-  void visit_lifetime(const Node&) override {
-    out_->push_punct('\'', Spacing::Joint, Span::call_site());
-    out_->push_ident(lifetime_name_, Span::call_site());
-  }
-  void visit_type_path(const Node& type_path) override {
-    if (may_borrow_) {
-      const TokenTree* name = syntax::bare_identifier(type_path);
-      const IdentMap::Entry* entry = name ? may_borrow_->find(name->text) : nullptr;
-      if (entry && entry->value) {
-        out_->push_back(*entry->value);
-        return;
-      }
-    }
-    walk(type_path);
-  }
-
- private:
-  std::string_view lifetime_name_;
-  const IdentMap* may_borrow_;
-  TokenStream* out_;
-};
-
-}  // namespace
-
-TokenStream rewritten_tokens(const Node& type, std::string_view lifetime,
-                             const IdentMap* may_borrow) {
-  TokenStream out;
-  RewrittenTokens(lifetime.substr(1), may_borrow, out).visit(type);
-  return out;
-}
-
-Node replace_lifetime(const Node& type, Node lifetime) {
-  return ReplaceLifetime(lifetime).fold(type);
-}
-
 Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
-  return ReplaceLifetimeAndTy(may_borrow, lifetime).fold(type);
+  class ReplaceLifetimeAndTy : public syntax::Fold {
+   public:
+    ReplaceLifetimeAndTy(const IdentMap& may_borrow, Node lifetime)
+        : may_borrow_(may_borrow), lifetime_(std::move(lifetime)) {}
+    Node fold_lifetime(const Node&) override { return lifetime_; }
+    Node fold_type_path(const Node& type_path) override {
+      std::optional<Node> replaced = replacement_type_path(type_path, may_borrow_);
+      return replaced ? std::move(*replaced) : walk(type_path);
+    }
+
+   private:
+    const IdentMap& may_borrow_;
+    Node lifetime_;
+  };
+  return ReplaceLifetimeAndTy(may_borrow, std::move(lifetime)).fold(type);
 }
 
 // ---- The generator -----------------------------------------------------------------------------
@@ -243,10 +233,7 @@ Generics read_generics(const Node& input) {
   const Node* list = syntax::generics_of(input);
   if (!list) return generics;
   generics.open_span = list->span();
-  std::vector<const Node*> params = syntax::generic_params(*list);
-  generics.prepared.reserve(params.size());
-  generics.names.reserve(params.size());
-  for (const Node* param : params) {
+  for (const Node* param : syntax::generic_params(*list)) {
     if (param->is(NodeKind::LifetimeParam)) {
       ++generics.lifetime_count;
       generics.lifetime = param;
@@ -313,15 +300,6 @@ IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentM
     map.insert(name, TokenTree::ident("SCParamC" + name.text, name.span));
   }
   return map;
-}
-
-// Whether a Lifetime node is anywhere in `node`.
-bool mentions_lifetime(const Node& node) {
-  if (node.is(NodeKind::Lifetime)) return true;
-  for (const Node& c : node.children) {
-    if (mentions_lifetime(c)) return true;
-  }
-  return false;
 }
 
 // Rewrites the generic names in bounds: the type's lifetime becomes `lifetime`, and, when
@@ -407,29 +385,30 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     if (!use.mentions_type_param && !use.mentions_borrow) {
       return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
     }
-    // A type without lifetimes is its own result type, and its own source type unless it names
-    // a borrowing parameter: only a type that changes is written anew.
-    std::optional<TokenStream> rewritten_result, rewritten_source;
-    if (use.mentions_lifetime) rewritten_result = rewritten_tokens(declared, "'sc", nullptr);
-    if (use.mentions_lifetime || use.mentions_borrow) {
-      rewritten_source = rewritten_tokens(declared, "'sc_inner", &may_borrow_);
+    // A type without lifetimes or borrowing parameters is its own result and source type.
+    bool rewrite = use.mentions_lifetime || use.mentions_borrow;
+    TokenStream result_type, source_type;
+    if (rewrite) {
+      result_type = rewritten_tokens(declared, "'sc", nullptr);
+      source_type = rewritten_tokens(declared, "'sc_inner", &may_borrow_);
     }
-    auto type_splice = [&declared](std::string_view name, const std::optional<TokenStream>& t) {
-      return t ? Splice::tokens(name, *t) : Splice::node(name, declared);
-    };
+    Splice result =
+        rewrite ? Splice::tokens("result", result_type) : Splice::node("result", declared);
+    Splice source =
+        rewrite ? Splice::tokens("source", source_type) : Splice::node("source", declared);
     if (use.mentions_type_param) {
-      predicates_.push_back(
-          quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
-              .expand({type_splice("result", rewritten_result),
-                       type_splice("source",
-                                   use.mentions_borrow ? rewritten_source : rewritten_result)}));
+      // Without a borrow, the result type is its own source.
+      const quote::Template& predicate =
+          use.mentions_borrow
+              ? quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
+              : quote::lexed_once(own_predicate_, "#result: shadecast::ShadeCast<'sc, #result>");
+      predicates_.push_back(predicate.expand({result, source}));
     }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
     return quote::lexed_once(
                call_form_, "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
-        .expand({type_splice("result", rewritten_result), type_splice("source", rewritten_source),
-                 Splice::tree("binding", binding)});
+        .expand({result, source, Splice::tree("binding", binding)});
   }
 
  private:
@@ -441,6 +420,7 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   std::optional<quote::Template> copy_form_;
   std::optional<quote::Template> call_form_;
   std::optional<quote::Template> predicate_;
+  std::optional<quote::Template> own_predicate_;
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
@@ -459,21 +439,23 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
 
   // The type's own parameters see its lifetime as `'sc`; each replacement parameter carries the
   // bounds of the parameter it replaces, in terms of the source type. When no parameter
-  // mentions a lifetime and none borrows, the prepared parameters and names serve as they are.
+  // mentions a lifetime and none borrows, the prepared parameters serve as they are.
   bool renamed = false;
   for (std::size_t i = 0; i < generics.prepared.size(); ++i) {
     const IdentMap::Entry* entry =
         generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
-    if ((entry && entry->value) || mentions_lifetime(generics.prepared[i])) renamed = true;
+    if ((entry && entry->value) ||
+        check_type_for_parameters(generics.prepared[i], may_borrow).mentions_lifetime) {
+      renamed = true;
+    }
   }
   std::vector<Node> params;
-  std::vector<TokenTree> source_args;
+  std::vector<TokenTree> source_args = generics.names;
   if (renamed) {
     Node sc = custom_lt("'sc");
     for (const Node& param : generics.prepared) {
       params.push_back(RenameGenerics(generics.lifetime, sc, nullptr).fold(param));
     }
-    source_args = generics.names;
     std::optional<quote::Template> replacement_bound;
     Node sc_inner = custom_lt("'sc_inner");
     for (std::size_t i = 0; i < generics.names.size(); ++i) {
@@ -509,7 +491,7 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
       {Splice::nodes("params", renamed ? params : generics.prepared),
        Splice::tree("name", syntax::name_of(input)),
        Splice::tokens("source_lifetime", source_lifetime),
-       Splice::trees("source_args", renamed ? source_args : generics.names),
+       Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
        Splice::list("predicates", predicates), Splice::tokens("arms", arms)});
 }
