@@ -306,8 +306,8 @@ IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentM
 // `renamed` is given, borrowing parameters become their replacement names.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const Node* type_lifetime, const Node& lifetime, const IdentMap* renamed)
-      : type_lifetime_(type_lifetime), lifetime_(lifetime), renamed_(renamed) {}
+  RenameGenerics(const Node* type_lifetime, Node lifetime, const IdentMap* renamed)
+      : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
 
   Node fold_lifetime(const Node& lifetime) override {
     if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name())
@@ -327,7 +327,7 @@ class RenameGenerics : public syntax::Fold {
   }
 
   const Node* type_lifetime_;
-  const Node& lifetime_;
+  Node lifetime_;
   const IdentMap* renamed_;
 };
 
@@ -385,30 +385,20 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     if (!use.mentions_type_param && !use.mentions_borrow) {
       return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
     }
-    // A type without lifetimes or borrowing parameters is its own result and source type.
-    bool rewrite = use.mentions_lifetime || use.mentions_borrow;
-    TokenStream result_type, source_type;
-    if (rewrite) {
-      result_type = rewritten_tokens(declared, "'sc", nullptr);
-      source_type = rewritten_tokens(declared, "'sc_inner", &may_borrow_);
-    }
-    Splice result =
-        rewrite ? Splice::tokens("result", result_type) : Splice::node("result", declared);
-    Splice source =
-        rewrite ? Splice::tokens("source", source_type) : Splice::node("source", declared);
+    TokenStream result_type = rewritten_tokens(declared, "'sc", nullptr);
+    TokenStream source_type = rewritten_tokens(declared, "'sc_inner", &may_borrow_);
     if (use.mentions_type_param) {
-      // Without a borrow, the result type is its own source.
-      const quote::Template& predicate =
-          use.mentions_borrow
-              ? quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
-              : quote::lexed_once(own_predicate_, "#result: shadecast::ShadeCast<'sc, #result>");
-      predicates_.push_back(predicate.expand({result, source}));
+      predicates_.push_back(
+          quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
+              .expand({Splice::tokens("result", result_type),
+                       Splice::tokens("source", use.mentions_borrow ? source_type : result_type)}));
     }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
     return quote::lexed_once(
                call_form_, "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
-        .expand({result, source, Splice::tree("binding", binding)});
+        .expand({Splice::tokens("result", result_type), Splice::tokens("source", source_type),
+                 Splice::tree("binding", binding)});
   }
 
  private:
@@ -420,7 +410,6 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   std::optional<quote::Template> copy_form_;
   std::optional<quote::Template> call_form_;
   std::optional<quote::Template> predicate_;
-  std::optional<quote::Template> own_predicate_;
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
@@ -438,45 +427,31 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
   }
 
   // The type's own parameters see its lifetime as `'sc`; each replacement parameter carries the
-  // bounds of the parameter it replaces, in terms of the source type. When no parameter
-  // mentions a lifetime and none borrows, the prepared parameters serve as they are.
-  bool renamed = false;
-  for (std::size_t i = 0; i < generics.prepared.size(); ++i) {
+  // bounds of the parameter it replaces, in terms of the source type.
+  std::vector<Node> params;
+  for (const Node& param : generics.prepared) {
+    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(param));
+  }
+  std::vector<TokenTree> source_args = generics.names;
+  // Lexed only when a parameter borrows.
+  std::optional<quote::Template> replacement_bound;
+  for (std::size_t i = 0; i < generics.names.size(); ++i) {
     const IdentMap::Entry* entry =
         generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
-    if ((entry && entry->value) ||
-        check_type_for_parameters(generics.prepared[i], may_borrow).mentions_lifetime) {
-      renamed = true;
+    if (!entry || !entry->value) continue;
+    const TokenTree& replacement = *entry->value;
+    source_args[i] = replacement;
+    const quote::Template& bound = quote::lexed_once(
+        replacement_bound, "#replacement: shadecast::ShadeCast<'sc_inner, #param>");
+    predicates.push_back(bound.expand(
+        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])}));
+    Node replacement_param = syntax::type_param_of(replacement);
+    std::vector<Node> bounds;
+    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+    for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
+      bounds.push_back(to_source.fold(*bound));
     }
-  }
-  std::vector<Node> params;
-  std::vector<TokenTree> source_args = generics.names;
-  if (renamed) {
-    Node sc = custom_lt("'sc");
-    for (const Node& param : generics.prepared) {
-      params.push_back(RenameGenerics(generics.lifetime, sc, nullptr).fold(param));
-    }
-    std::optional<quote::Template> replacement_bound;
-    Node sc_inner = custom_lt("'sc_inner");
-    for (std::size_t i = 0; i < generics.names.size(); ++i) {
-      const IdentMap::Entry* entry =
-          generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
-      if (!entry || !entry->value) continue;
-      const TokenTree& replacement = *entry->value;
-      source_args[i] = replacement;
-      predicates.push_back(
-          quote::lexed_once(replacement_bound,
-                            "#replacement: shadecast::ShadeCast<'sc_inner, #param>")
-              .expand({Splice::tree("replacement", replacement),
-                       Splice::tree("param", generics.names[i])}));
-      Node replacement_param = syntax::type_param_of(replacement);
-      std::vector<Node> bounds;
-      RenameGenerics to_source(generics.lifetime, sc_inner, &may_borrow);
-      for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
-        bounds.push_back(to_source.fold(*bound));
-      }
-      params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
-    }
+    params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
   }
 
   return quote::quote(
@@ -488,8 +463,7 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
       "        match *this { #arms }"
       "    }"
       "}",
-      {Splice::nodes("params", renamed ? params : generics.prepared),
-       Splice::tree("name", syntax::name_of(input)),
+      {Splice::nodes("params", params), Splice::tree("name", syntax::name_of(input)),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),

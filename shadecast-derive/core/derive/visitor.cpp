@@ -13,7 +13,6 @@ class TypeVisitor : public syntax::Visit {
   explicit TypeVisitor(const IdentMap& may_borrow) : may_borrow_(may_borrow) {}
 
   void visit_lifetime(const syntax::Node& lifetime) override {
-    result.mentions_lifetime = true;
     // Only `'static` is no borrow; `'_` and named lifetimes are.
     if (!syntax::lifetime_ident(lifetime).is_ident("static")) result.mentions_borrow = true;
     walk(lifetime);

@@ -12,8 +12,6 @@ struct TypeParameterUse {
   // The type holds a lifetime other than `'static`, or names a borrowing type parameter (a key
   // whose entry carries a replacement name).
   bool mentions_borrow = false;
-  // The type holds a lifetime, `'static` included: rewriting its lifetimes changes it.
-  bool mentions_lifetime = false;
 };
 
 // Walks the whole of `type` (nothing inside macro invocations) and reports what it mentions;

@@ -96,11 +96,6 @@ TEST(CheckTypeForParameters, Table) {
     EXPECT_EQ(use.mentions_type_param, c.mentions_type_param)
         << c.type << (c.borrowing ? " (T borrowing)" : "");
     EXPECT_EQ(use.mentions_borrow, c.mentions_borrow) << c.type << (c.borrowing ? " (T borrowing)" : "");
-    // The derive rewrites a type's lifetimes only when this says it has some.
-    bool changed =
-        !tokens::same_tokens(syntax::to_tokens(replace_lifetime(type.node, custom_lt("'sc"))),
-                             syntax::to_tokens(type.node));
-    EXPECT_EQ(use.mentions_lifetime, changed) << c.type;
   }
 }
 
