@@ -13,18 +13,7 @@ using tokens::TokenStream;
 using tokens::TokenTree;
 
 TokenTree binding_ident(std::size_t position, tokens::Span span) {
-  // `__binding_` and the decimal digits, written in place.
-  constexpr std::string_view kPrefix = "__binding_";
-  char text[kPrefix.size() + 20];
-  kPrefix.copy(text, kPrefix.size());
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + position % 10);
-    position /= 10;
-  } while (position != 0);
-  for (std::size_t i = 0; i < count; ++i) text[kPrefix.size() + i] = digits[count - 1 - i];
-  return TokenTree::ident(std::string_view(text, kPrefix.size() + count), span);
+  return TokenTree::ident("__binding_" + std::to_string(position), span);
 }
 
 static VariantInfo make_variant(const TokenTree* prefix, const Node& fields_owner) {

@@ -10,8 +10,6 @@ using tokens::TokenStream;
 using tokens::TokenTree;
 
 Parser::Parser(const TokenStream& tokens) {
-  // Room for a few levels of groups spares the first regrowths.
-  frames_.reserve(4);
   frames_.push_back(Frame{&tokens, 0, tokens::Span::call_site()});
 }
 
