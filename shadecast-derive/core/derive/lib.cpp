@@ -113,49 +113,6 @@ Node custom_lt(std::string_view text) {
   return lifetime;
 }
 
-// Appends the tokens of `node` as the rewriting folds' result prints them: each lifetime as the
-// apostrophe and name of the new lifetime, with the call-site span, and, given the may-borrow
-// map, each bare type path of a borrowing parameter as its replacement name. Recursion is
-// bounded by the parser's nesting bound, as the folds' is.
-static void append_rewritten(const Node& node, std::string_view lifetime_name,
-                             const IdentMap* may_borrow, TokenStream& out) {
-  switch (node.kind) {
-    case NodeKind::Token:
-      out.push_back(node.token);
-      return;
-    case NodeKind::Delimited: {
-      TokenStream inner;
-      for (const Node& c : node.children) append_rewritten(c, lifetime_name, may_borrow, inner);
-      out.push_group(node.token.delimiter, std::move(inner), node.token.span);
-      return;
-    }
-    case NodeKind::Lifetime:
-      out.push_punct('\'', Spacing::Joint, Span::call_site());
-      out.push_ident(lifetime_name, Span::call_site());
-      return;
-    case NodeKind::TypePath:
-      if (may_borrow) {
-        const TokenTree* name = syntax::bare_identifier(node);
-        const IdentMap::Entry* entry = name ? may_borrow->find(name->text) : nullptr;
-        if (entry && entry->value) {
-          out.push_back(*entry->value);
-          return;
-        }
-      }
-      break;
-    default:
-      break;
-  }
-  for (const Node& c : node.children) append_rewritten(c, lifetime_name, may_borrow, out);
-}
-
-TokenStream rewritten_tokens(const Node& type, std::string_view lifetime,
-                             const IdentMap* may_borrow) {
-  TokenStream out;
-  append_rewritten(type, lifetime.substr(1), may_borrow, out);
-  return out;
-}
-
 Node replace_lifetime(const Node& type, Node lifetime) {
   class ReplaceLifetime : public syntax::Fold {
    public:
@@ -385,19 +342,19 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     if (!use.mentions_type_param && !use.mentions_borrow) {
       return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
     }
-    TokenStream result_type = rewritten_tokens(declared, "'sc", nullptr);
-    TokenStream source_type = rewritten_tokens(declared, "'sc_inner", &may_borrow_);
+    Node result_type = replace_lifetime(declared, custom_lt("'sc"));
+    Node source_type = replace_lifetime_and_type(declared, custom_lt("'sc_inner"), may_borrow_);
     if (use.mentions_type_param) {
       predicates_.push_back(
           quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
-              .expand({Splice::tokens("result", result_type),
-                       Splice::tokens("source", use.mentions_borrow ? source_type : result_type)}));
+              .expand({Splice::node("result", result_type),
+                       Splice::node("source", use.mentions_borrow ? source_type : result_type)}));
     }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
     return quote::lexed_once(
                call_form_, "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
-        .expand({Splice::tokens("result", result_type), Splice::tokens("source", source_type),
+        .expand({Splice::node("result", result_type), Splice::node("source", source_type),
                  Splice::tree("binding", binding)});
   }
 

@@ -85,10 +85,5 @@ syntax::Node replace_lifetime(const syntax::Node& type, syntax::Node lifetime);
 // replaced by a path of its replacement name (`may_borrow` is the may-borrow map).
 syntax::Node replace_lifetime_and_type(const syntax::Node& type, syntax::Node lifetime,
                                        const IdentMap& may_borrow);
-// The tokens of `replace_lifetime(type, custom_lt(lifetime))` or, given `may_borrow`, of
-// `replace_lifetime_and_type(type, custom_lt(lifetime), *may_borrow)`, written straight from
-// `type` without building the rewritten tree.
-tokens::TokenStream rewritten_tokens(const syntax::Node& type, std::string_view lifetime,
-                                     const IdentMap* may_borrow);
 
 }  // namespace shadecast::derive

@@ -175,15 +175,6 @@ TEST(ReplaceLifetime, Table) {
     EXPECT_EQ(canonical(replace_lifetime_and_type(type.node, custom_lt("'sc_inner"), map)),
               canonical_of(c.source_type))
         << c.type;
-    // Written without the rewritten tree, the same tokens, spans included.
-    EXPECT_TRUE(
-        tokens::same_tokens(rewritten_tokens(type.node, "'sc", nullptr),
-                            syntax::to_tokens(replace_lifetime(type.node, custom_lt("'sc"))), true))
-        << c.type;
-    EXPECT_TRUE(tokens::same_tokens(
-        rewritten_tokens(type.node, "'sc_inner", &map),
-        syntax::to_tokens(replace_lifetime_and_type(type.node, custom_lt("'sc_inner"), map)), true))
-        << c.type;
     // The declared type itself is left as it was.
     EXPECT_TRUE(tokens::same_tokens(before, syntax::to_tokens(type.node), true)) << c.type;
   }
