@@ -11,35 +11,6 @@ namespace {
 constexpr std::size_t kMaxGroupDepth = 4096;
 constexpr std::size_t kMaxRawHashes = 255;
 
-constexpr bool is_punct_char(char c) {
-  switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '!':
-    case '&':
-    case '|':
-    case '=':
-    case '<':
-    case '>':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?':
-    case '~':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
@@ -311,7 +282,7 @@ bool Lexer::lex_token() {
   if (c == '\'') return lex_quote(pos_);
   if (c == '"') return lex_string(pos_, pos_, Quoted::Str);
   if (is_digit(static_cast<unsigned char>(c))) return lex_number();
-  if (is_punct_char(c)) return lex_punct();
+  if (is_operator_char(c)) return lex_punct();
   Decoded d;
   if (!decode(pos_, d)) return false;
   if (is_id_start(d.ch)) return lex_word();
@@ -335,7 +306,7 @@ bool Lexer::lex_punct() {
   char c = text_[pos_];
   char next = at(pos_ + 1);
   bool joint =
-      is_punct_char(next) && !(next == '/' && (at(pos_ + 2) == '/' || at(pos_ + 2) == '*'));
+      is_operator_char(next) && !(next == '/' && (at(pos_ + 2) == '/' || at(pos_ + 2) == '*'));
   out().push_back(TokenTree::punct(c, joint ? Spacing::Joint : Spacing::Alone, span_at(pos_)));
   ++pos_;
   return true;
@@ -859,7 +830,7 @@ constexpr PlainClasses make_plain_classes() {
       k = PlainClass::Close;
     } else if (ch == '\'') {
       k = PlainClass::Quote;
-    } else if (is_punct_char(ch) && ch != '/') {
+    } else if (is_operator_char(ch) && ch != '/') {
       // `/` may start a comment: the full lexer's.
       k = PlainClass::Punct;
     }

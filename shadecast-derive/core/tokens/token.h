@@ -47,6 +47,40 @@ enum class Delimiter : std::uint8_t {
 // Joint: the next token is a punctuation character that continues this operator.
 enum class Spacing : std::uint8_t { Alone, Joint };
 
+// The characters of the compiler's operators and separators: `+-*/%^!&|=<>@.,;:#$?~`.
+constexpr bool is_operator_char(char c) {
+  switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '!':
+    case '&':
+    case '|':
+    case '=':
+    case '<':
+    case '>':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The characters a punctuation token can hold: an operator character, or the apostrophe that
+// starts a lifetime.
+constexpr bool is_punct_token_char(char c) { return is_operator_char(c) || c == '\''; }
+
 enum class LiteralKind : std::uint8_t {
   Integer,     // 1, 0x1F, 1_000u64
   Float,       // 1.0, 1e10, 2.5f32

@@ -95,36 +95,6 @@ class RecordWalk {
   Level* top_;
 };
 
-bool is_wire_punct_char(std::uint8_t c) {
-  switch (c) {
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-    case '!':
-    case '&':
-    case '|':
-    case '=':
-    case '<':
-    case '>':
-    case '@':
-    case '.':
-    case ',':
-    case ';':
-    case ':':
-    case '#':
-    case '$':
-    case '?':
-    case '~':
-    case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Reads the buffer front to back; every read checks the bytes left first.
 class Reader {
  public:
@@ -261,7 +231,8 @@ WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
         std::uint8_t ch;
         std::uint8_t spacing;
         if (!in.u8(ch) || !in.u8(spacing)) return refuse(at, "truncated record");
-        if (!is_wire_punct_char(ch)) return refuse(at, "not a punctuation character");
+        if (!is_punct_token_char(static_cast<char>(ch)))
+          return refuse(at, "not a punctuation character");
         if (spacing > 1) return refuse(at, "unknown spacing");
         out.push_back(TokenTree::punct(static_cast<char>(ch),
                                        spacing == 1 ? Spacing::Joint : Spacing::Alone, Span{span}));
