@@ -194,22 +194,15 @@ fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
     out
 }
 
-/// Writes a record's tag and the index of its span, which joins the span table. Plain integer
-/// code, as the bridge runs unoptimised in the user's dev profile.
+/// Writes a record's tag and the index of its span, which joins the span table, in one step.
 fn push_head(out: &mut Vec<u8>, tag: u8, spans: &mut Vec<Span>, span: Span) {
     let index = spans.len();
     if index >= CALL_SITE_RESOLUTION as usize {
         panic!("more tokens than the ShadeCast derive can index");
     }
     spans.push(span);
-    let index = index as u32;
-    out.extend_from_slice(&[
-        tag,
-        index as u8,
-        (index >> 8) as u8,
-        (index >> 16) as u8,
-        (index >> 24) as u8,
-    ]);
+    let [b0, b1, b2, b3] = (index as u32).to_le_bytes();
+    out.extend_from_slice(&[tag, b0, b1, b2, b3]);
 }
 
 fn push_text(out: &mut Vec<u8>, text: &str) {
@@ -217,13 +210,7 @@ fn push_text(out: &mut Vec<u8>, text: &str) {
     if len > u32::MAX as usize {
         panic!("a token too long for the ShadeCast derive");
     }
-    let len = len as u32;
-    out.extend_from_slice(&[
-        len as u8,
-        (len >> 8) as u8,
-        (len >> 16) as u8,
-        (len >> 24) as u8,
-    ]);
+    out.extend_from_slice(&(len as u32).to_le_bytes());
     out.extend_from_slice(text.as_bytes());
 }
 
@@ -448,10 +435,7 @@ impl<'a> Records<'a> {
         if bytes.len() - start < 5 {
             return Err(cut_short());
         }
-        let raw_span = u32::from(bytes[start + 1])
-            | u32::from(bytes[start + 2]) << 8
-            | u32::from(bytes[start + 3]) << 16
-            | u32::from(bytes[start + 4]) << 24;
+        let raw_span = u32_at(bytes, start + 1);
         let index = (raw_span & !CALL_SITE_RESOLUTION) as usize;
         if index >= self.span_count {
             return Err(format!(
@@ -506,10 +490,7 @@ impl<'a> Records<'a> {
                 if left < 4 {
                     return Err(cut_short());
                 }
-                let len = (u32::from(bytes[body])
-                    | u32::from(bytes[body + 1]) << 8
-                    | u32::from(bytes[body + 2]) << 16
-                    | u32::from(bytes[body + 3]) << 24) as usize;
+                let len = u32_at(bytes, body) as usize;
                 let text_start = body + 4;
                 if left - 4 < len {
                     return Err(cut_short());
@@ -530,6 +511,11 @@ impl<'a> Records<'a> {
         };
         Ok(Some(record))
     }
+}
+
+/// The little-endian `u32` at `bytes[at..at + 4]`, which the caller has checked is there.
+fn u32_at(bytes: &[u8], at: usize) -> u32 {
+    u32::from_le_bytes([bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]])
 }
 
 #[cfg(test)]
