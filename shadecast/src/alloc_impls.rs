@@ -11,7 +11,7 @@ use alloc::string::String;
 use alloc::sync::Arc;
 use alloc::vec::Vec;
 
-// ---- Views of owners ----------------------------------------------------------------------
+// ---- Views of owners ----------------------------------------------------------------------------
 
 /// A `Cow::Borrowed` view of the source's data, whether the source owns it or borrows it.
 ///
@@ -79,7 +79,7 @@ impl<'sc, T> ShadeCast<'sc, Vec<T>> for &'sc [T] {
     }
 }
 
-// ---- Owners made from views ---------------------------------------------------------------
+// ---- Owners made from views ---------------------------------------------------------------------
 // The derive's impl for a type with a `may_borrow` parameter also asks for the way back, from
 // the result's argument to the source's (`SCParamCT: ShadeCast<'sc_inner, T>`): a
 // `Labeled<String>` converts into a `Labeled<&str>` only if `String` can be made from `&str`.
@@ -152,7 +152,7 @@ impl<'sc> ShadeCast<'sc, String> for String {
     }
 }
 
-// ---- Boxed and shared owners ------------------------------------------------------------
+// ---- Boxed and shared owners --------------------------------------------------------------------
 // `Box`, `Rc` and `Arc` each have the same four impls: the owned value borrowed, and a new owner
 // of a clone made from a view, for sized values and for `str` and slices.
 
@@ -244,7 +244,7 @@ owners! {
     Arc in "std::sync::Arc";
 }
 
-// ---- Collections, element by element ------------------------------------------------------
+// ---- Collections, element by element ------------------------------------------------------------
 
 /// A new vector of the elements converted one by one, so that a `Vec<&'sc str>` is built from a
 /// `Vec<&'a str>` or a `Vec<String>`, and a `Vec<T>` from itself.
