@@ -7,6 +7,7 @@
 #![deny(warnings)]
 
 pub mod borrowing;
+pub mod conversions;
 pub mod copy_impl;
 pub mod macro_input;
 pub mod params;
