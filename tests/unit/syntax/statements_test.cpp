@@ -6,6 +6,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
+#include "table_rows.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
 
@@ -15,10 +16,7 @@ namespace {
 using testing::dump;
 using testing::position_text;
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
+using testing::Case;
 
 // Parses `source` as the content of a block and dumps its statements, one after the other
 // (inner attributes first), or gives "error L:C: message".
@@ -110,11 +108,14 @@ const Case kStatements[] = {
      "(ExprPath (Path (PathSegment default))))"},
 };
 
-TEST(ParseBlock, Statements) {
-  for (const Case& c : kStatements) {
-    EXPECT_EQ(statements(c.source), c.expected) << c.source;
-  }
+class ParseBlockStatements : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseBlockStatements, Dumps) {
+  EXPECT_EQ(statements(GetParam().source), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ParseBlockStatements, ::testing::ValuesIn(kStatements),
+                         tables::RowName());
 
 // A substituted `$e:expr` is one expression, and block-like when what it holds is.
 TEST(ParseBlock, InvisibleGroups) {
