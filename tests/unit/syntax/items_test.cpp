@@ -7,6 +7,7 @@
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
 #include "table_rows.h"
+#include "tokens/lexer.h"
 
 namespace shadecast::syntax {
 namespace {
@@ -262,6 +263,26 @@ TEST_P(ParseDeriveInputFailure, NamesWhatWasExpectedAndWhere) {
 
 INSTANTIATE_TEST_SUITE_P(, ParseDeriveInputFailure, ::testing::ValuesIn(kFailures),
                          tables::RowName());
+
+// `_` lexes as an identifier but names nothing: it was taken as the name of the item, of fields,
+// variants and parameters, and the derive then emitted patterns and paths that do not parse
+// (`_ : ref __binding_0`, `impl ... for _ < 'sc >`).
+TEST(ParseDeriveInput, UnderscoreNamesNothing) {
+  for (std::string source :
+       {"struct _;", "struct S { _: u8 }", "enum E { _ }", "enum E { A { _: u8 } }",
+        "struct S<_>(u8);", "struct S<const _: usize>;"}) {
+    tokens::Lexed lexed = tokens::lex(source);
+    ASSERT_FALSE(lexed.error) << source;
+    Parsed parsed = parse_derive_input(lexed.tokens);
+    ASSERT_TRUE(parsed.error) << source;
+    EXPECT_NE(parsed.error->message.find("found `_`"), std::string::npos)
+        << source << ": " << parsed.error->message;
+  }
+  // `union` is then no keyword: nothing is an item.
+  EXPECT_TRUE(parse_derive_input(tokens::lex("union _ { a: u8 }").tokens).error);
+  tokens::Lexed raw = tokens::lex("struct r#S { r#a: u8 }");
+  EXPECT_FALSE(parse_derive_input(raw.tokens).error);
+}
 
 }  // namespace
 }  // namespace shadecast::syntax

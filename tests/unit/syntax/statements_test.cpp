@@ -222,5 +222,19 @@ TEST(ParseBlock, RoundTripKeepsTokensSpansAndSpacing) {
   }
 }
 
+// A block's content came back as an unprintable holder unless it held exactly one statement,
+// and printed as one empty identifier.
+TEST(ParseBlock, ContentPrintsBackWhateverTheStatementCount) {
+  for (std::string source : {"", "a; b", "#![x] let a = 1; f(a); a", "struct S; fn f() {} 1"}) {
+    tokens::Lexed lexed = tokens::lex(source);
+    ASSERT_FALSE(lexed.error) << source;
+    Parsed parsed = parse_block_content(lexed.tokens);
+    ASSERT_FALSE(parsed.error) << source << ": " << parsed.error->message;
+    EXPECT_TRUE(parsed.node.is(NodeKind::Block)) << source;
+    EXPECT_TRUE(tokens::same_tokens(to_tokens(parsed.node), lexed.tokens, true))
+        << source << " printed as: " << tokens::to_canonical_text(to_tokens(parsed.node));
+  }
+}
+
 }  // namespace
 }  // namespace shadecast::syntax
