@@ -134,8 +134,8 @@ extern crate alloc;
 /// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples and markers; derive or write one
 /// for types of your own).
 ///
-/// The type's bounds on its parameters stay in the impl's parameter list; its `where` clause is
-/// not repeated. Const parameters are carried over.
+/// The type's bounds on its parameters stay in the impl's parameter list, and its `where` clause
+/// is carried into the impl. Const parameters are carried over.
 ///
 /// # Attributes
 ///
@@ -215,21 +215,6 @@ extern crate alloc;
 ///   #[derive(shadecast::ShadeCast)]
 ///   struct Index<'a> {
 ///       words: HashMap<&'a str, u32>,
-///   }
-///   ```
-///
-/// - A bound of the type's `where` clause, which the impl does not repeat: the compiler reports
-///   it unsatisfied; write the bound on the parameter instead (`struct Entry<'a, T: Debug>`).
-///
-///   ```compile_fail,E0277
-///   use std::fmt::Debug;
-///
-///   #[derive(shadecast::ShadeCast)]
-///   struct Entry<'a, T>
-///   where
-///       T: Debug,
-///   {
-///       value: &'a T,
 ///   }
 ///   ```
 ///

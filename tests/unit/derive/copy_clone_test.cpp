@@ -55,9 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
              "impl < 'sc , T , const N : usize , U > shadecast :: ShadeCast < 'sc , A < T , N , "
              "U >> for A < T , N , U > where T : Copy + 'static , U : Copy + 'static { fn "
              "shade_cast ( this : & 'sc Self ) -> Self { * this } }"},
-        Case{"where_clause_not_repeated", "struct S<T>(T) where T: Copy;",
+        Case{"where_clause_carried_after_the_bounds", "struct S<T>(T) where T: Copy;",
              "impl < 'sc , T > shadecast :: ShadeCast < 'sc , S < T >> for S < T > where T : "
-             "Copy + 'static { fn shade_cast ( this : & 'sc Self ) -> Self { * this } }"},
+             "Copy + 'static , T : Copy { fn shade_cast ( this : & 'sc Self ) -> Self { * this "
+             "} }"},
         Case{"may_borrow_of_no_parameter_changes_nothing",
              "#[shadecast(may_borrow(X))] struct S<T>(T);",
              "impl < 'sc , T > shadecast :: ShadeCast < 'sc , S < T >> for S < T > where T : "
