@@ -2,19 +2,25 @@
 // and checks that printing the tree gives back exactly the item's tokens.
 //
 //   corpus_roundtrip [--if-exists] PATH...
+//   corpus_roundtrip --crates LIST --registry DIR
 //
-// Each PATH is a `.rs` file or a directory searched recursively for them. Items are found as
-// tools/items/item_finder.h finds them: at the top level and nested in module, impl and trait
-// bodies, function bodies and blocks, not in macro bodies or attributes.
+// Each PATH is a `.rs` file or a directory searched recursively for them. With `--crates`, the
+// sources are the `src/` trees of the crates that LIST names (one a line, `#` comments), each
+// found in DIR as `<crate>-<version>`, as Debian installs them under /usr/share/cargo/registry:
+// only those, since a registry holds other files named `.rs` too. A listed crate that is not
+// installed is skipped with a note. Items are found as tools/items/item_finder.h finds them: at
+// the top level and nested in module, impl and trait bodies, function bodies and blocks, not in
+// macro bodies or attributes.
 //
 // Prints each failure as `file:line:column: message`, then the summary line
-// `N items in M files, K failed`, and exits non-zero when any item failed. A file that does not
-// lex is reported and counted apart. With `--if-exists`, a PATH that does not exist is skipped
-// with a note (and when none exists, the run says so and succeeds).
+// `N items in M files, K failed`, and exits non-zero when any item failed or a file did not lex
+// (reported and counted apart). With `--if-exists`, a PATH that does not exist is skipped with a
+// note. When no sources are found at all, the run says so and succeeds.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,11 +87,41 @@ void check_file(const fs::path& path, Totals& totals) {
   }
 }
 
+// The `<crate>-<version>` folders of `crate` in `registry` (a version starts with a digit, so
+// `regex` does not take `regex-syntax-0.6.27`).
+std::vector<fs::path> installed_versions(const fs::path& registry, const std::string& crate) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(registry, ec), end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::string name = it->path().filename().string();
+    if (name.size() > crate.size() + 1 && name.starts_with(crate) && name[crate.size()] == '-' &&
+        name[crate.size() + 1] >= '0' && name[crate.size() + 1] <= '9' && it->is_directory(ec)) {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
+// The crate names of a list: one a line, blanks and `#` comments skipped.
+bool read_crate_list(const fs::path& list, std::vector<std::string>& crates) {
+  std::ifstream in(list);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t begin = line.find_first_not_of(" \t\r");
+    if (begin == std::string::npos || line[begin] == '#') continue;
+    std::size_t end = line.find_last_not_of(" \t\r");
+    crates.push_back(line.substr(begin, end - begin + 1));
+  }
+  return true;
+}
+
 void collect(const fs::path& path, std::vector<fs::path>& files) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied,
-                                             ec),
+    for (fs::recursive_directory_iterator
+             it(path, fs::directory_options::skip_permission_denied, ec),
          end;
          it != end; it.increment(ec)) {
       if (ec) break;
@@ -99,25 +135,51 @@ void collect(const fs::path& path, std::vector<fs::path>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr const char* kUsage =
+      "usage: corpus_roundtrip [--if-exists] PATH...\n"
+      "       corpus_roundtrip --crates LIST --registry DIR\n";
   bool if_exists = false;
+  std::optional<fs::path> crate_list;
+  std::optional<fs::path> registry;
   std::vector<fs::path> roots;
   for (int a = 1; a < argc; ++a) {
     std::string arg = argv[a];
     if (arg == "--if-exists") {
       if_exists = true;
+    } else if ((arg == "--crates" || arg == "--registry") && a + 1 < argc) {
+      (arg == "--crates" ? crate_list : registry) = fs::path(argv[++a]);
     } else if (arg == "-h" || arg == "--help") {
-      std::printf("usage: corpus_roundtrip [--if-exists] PATH...\n");
+      std::printf("%s", kUsage);
       return 0;
+    } else if (arg.starts_with("-")) {
+      std::fprintf(stderr, "corpus_roundtrip: unknown option `%s`\n%s", arg.c_str(), kUsage);
+      return 2;
     } else {
       roots.emplace_back(arg);
     }
   }
-  if (roots.empty()) {
-    std::fprintf(stderr, "usage: corpus_roundtrip [--if-exists] PATH...\n");
+  if (crate_list.has_value() != registry.has_value() || (crate_list && !roots.empty()) ||
+      (!crate_list && roots.empty())) {
+    std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
   std::vector<fs::path> files;
   bool any = false;
+  if (crate_list) {
+    std::vector<std::string> crates;
+    if (!read_crate_list(*crate_list, crates)) {
+      std::fprintf(stderr, "corpus_roundtrip: cannot read %s\n", crate_list->string().c_str());
+      return 2;
+    }
+    for (const std::string& crate : crates) {
+      std::vector<fs::path> versions = installed_versions(*registry, crate);
+      if (versions.empty()) std::printf("corpus: skipped %s (not installed)\n", crate.c_str());
+      for (const fs::path& version : versions) {
+        any = true;
+        collect(version / "src", files);
+      }
+    }
+  }
   for (const fs::path& root : roots) {
     std::error_code ec;
     if (!fs::exists(root, ec)) {
@@ -140,5 +202,5 @@ int main(int argc, char** argv) {
   for (const fs::path& f : files) check_file(f, totals);
   if (totals.unlexed > 0) std::printf("%zu files not lexed\n", totals.unlexed);
   std::printf("%zu items in %zu files, %zu failed\n", totals.items, totals.files, totals.failed);
-  return totals.failed == 0 ? 0 : 1;
+  return totals.failed == 0 && totals.unlexed == 0 ? 0 : 1;
 }

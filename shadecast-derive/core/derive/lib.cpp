@@ -55,17 +55,12 @@ TokenStream Error::to_compile_error() const {
 
 // ---- The helper attribute ----------------------------------------------------------------------
 
-// An identifier in the sense of the grammar: keywords and `_` are not.
-static bool is_plain_identifier(const TokenTree& t) {
-  return t.is_ident() && (t.raw || (!tokens::is_keyword(t.text) && t.text != "_"));
-}
-
 bool has_attr(const std::vector<const Node*>& attributes, std::string_view name) {
   for (const Node* attribute : attributes) {
     const TokenTree* list = syntax::attribute_list(*attribute);
     if (!list || list->stream.size() != 1) continue;
     const TokenTree& option = list->stream[0];
-    if (is_plain_identifier(option) && !option.raw && option.text == name) return true;
+    if (tokens::is_name(option) && !option.raw && option.text == name) return true;
   }
   return false;
 }
@@ -74,7 +69,7 @@ bool has_attr(const std::vector<const Node*>& attributes, std::string_view name)
 static bool read_identifier_list(const TokenStream& list, IdentMap& names) {
   std::size_t i = 0;
   while (i < list.size()) {
-    if (!is_plain_identifier(list[i])) return false;
+    if (!tokens::is_name(list[i])) return false;
     names.insert(list[i]);
     ++i;
     if (i == list.size()) break;

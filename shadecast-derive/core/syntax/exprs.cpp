@@ -77,17 +77,9 @@ bool is_literal_of(const TokenTree* t, LiteralKind a, LiteralKind b) {
   return t && t->is_literal() && (t->literal_kind == a || t->literal_kind == b);
 }
 
-// The keywords that can start an expression.
 bool keyword_starts_expr(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
-      "self",   "Self", "super", "crate",  "async", "break", "const",  "continue",
-      "false",  "for",  "if",    "let",    "loop",  "match", "move",   "return",
-      "static", "true", "try",   "unsafe", "while", "yield", "become",
-  };
-  for (std::string_view w : kWords) {
-    if (w == word) return true;
-  }
-  return false;
+  const tokens::Keyword* keyword = tokens::find_keyword(word);
+  return keyword != nullptr && keyword->starts_expr();
 }
 
 // Whether an expression can start at the cursor: where an operand is optional (`break`,
@@ -847,16 +839,6 @@ bool parse_const_arg_expr(Parser& p, Node& parent) {
 
 bool is_underscore_token(const tokens::TokenTree* t) {
   return t && (t->is_ident("_") || t->is_punct('_'));
-}
-
-bool is_name_token(const tokens::TokenTree* t) {
-  return t && t->is_ident() && !is_underscore_token(t) && (t->raw || !tokens::is_keyword(t->text));
-}
-
-bool is_segment_token(const tokens::TokenTree* t) {
-  if (is_name_token(t)) return true;
-  return t && t->is_ident() && !t->raw &&
-         (t->text == "self" || t->text == "Self" || t->text == "super" || t->text == "crate");
 }
 
 // ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*

@@ -20,11 +20,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Names that exist as identifiers but cannot be written raw.
-bool can_be_raw(std::string_view name) {
-  return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
-}
-
 constexpr char closing_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
 Delimiter delimiter_of(char open) {
@@ -1009,32 +1004,6 @@ bool is_identifier_text(std::string_view text) {
     i += d.length;
   }
   return true;
-}
-
-bool is_keyword(std::string_view text) {
-  // By length, the keywords of each length written one after another: the parser asks this of
-  // nearly every identifier it looks at, so the comparison is a plain loop over bytes, which
-  // mostly ends at the first one.
-  static constexpr const char* kByLength[] = {
-      nullptr,
-      nullptr,
-      "asdofnifin",
-      "boxdynforletmodmutpubreftryuse",
-      "Selfelseenumimplloopmoveprivselftruetype",
-      "asyncawaitbreakconstcratefalsefinalmacromatchsupertraitwherewhileyield",
-      "becomeexternreturnstaticstructtypeofunsafe",
-      "unsizedvirtual",
-      "abstractcontinueoverride",
-  };
-  std::size_t n = text.size();
-  if (n >= std::size(kByLength) || kByLength[n] == nullptr) return false;
-  const char* word = text.data();
-  for (const char* k = kByLength[n]; *k != '\0'; k += n) {
-    std::size_t i = 0;
-    while (i < n && k[i] == word[i]) ++i;
-    if (i == n) return true;
-  }
-  return false;
 }
 
 }  // namespace shadecast::tokens

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tokens/keywords.h"
 #include "tokens/source_map.h"
 #include "tokens/token.h"
 
@@ -74,11 +75,7 @@ std::optional<LiteralKind> classify_literal(std::string_view text);
 TokenTree string_literal(std::string_view value, Span span = {});
 
 // Whether `text` is a Rust identifier: XID_Start or `_` followed by XID_Continue characters,
-// and not `_` alone. Keywords count (they are identifier tokens); see `is_keyword`.
+// and not `_` alone. Keywords count (they are identifier tokens); see keywords.h.
 bool is_identifier_text(std::string_view text);
-
-// Whether `text` is a keyword of the 2021 edition or later (strict and reserved keywords,
-// `async`, `await`, `dyn`, `try`; not the weak keywords `union`, `macro_rules`, `raw`, `safe`).
-bool is_keyword(std::string_view text);
 
 }  // namespace shadecast::tokens

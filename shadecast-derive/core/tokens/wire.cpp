@@ -220,8 +220,7 @@ WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
         std::string_view name;
         if (!in.text(name)) return refuse(at, "truncated record");
         bool raw = tag == kRawIdent;
-        bool valid = raw ? is_identifier_text(name) && name != "self" && name != "Self" &&
-                               name != "super" && name != "crate"
+        bool valid = raw ? is_identifier_text(name) && can_be_raw(name)
                          : is_identifier_text(name) || name == "_" || name == "$crate";
         if (!valid) return refuse(at, "not an identifier");
         out.push_back(TokenTree::ident(name, Span{span}, raw));

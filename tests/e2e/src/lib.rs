@@ -8,6 +8,7 @@
 
 pub mod borrowing;
 pub mod config;
+pub mod conversions;
 pub mod copy_impl;
 pub mod http;
 pub mod json;
