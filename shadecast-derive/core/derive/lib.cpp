@@ -254,12 +254,19 @@ TypeOptions read_type_options(const std::vector<const Node*>& attributes) {
     std::string_view usage = bound ? "where-clause predicates, such as `bound = \"T: Clone\"`"
                                    : "a path, such as `crate = \"::shadecast\"`";
     const TokenTree& value = list[2];
+    if (list.size() > 3) {
+      options.error = Error{"`" + std::string(option) +
+                                " = ...` stands alone in its attribute: write each option in a "
+                                "`#[shadecast(...)]` of its own",
+                            list[3].span, list.back().span};
+      return options;
+    }
     std::optional<std::string> text;
-    if (list.size() == 3 && value.is_literal()) text = string_value(value);
+    if (value.is_literal()) text = string_value(value);
     if (!text) {
-      options.error = Error{"the `" + std::string(option) + "` option takes a string literal of " +
-                                std::string(usage),
-                            value.span, list.back().span};
+      options.error =
+          Error::at(value.span, "the `" + std::string(option) +
+                                    "` option takes a string literal of " + std::string(usage));
       return options;
     }
     tokens::Lexed lexed = tokens::lex_with_span(*text, value.span);
@@ -684,12 +691,13 @@ std::optional<Error> generated_name_collision(const Generics& generics,
     if (!borrowing.replacement) continue;
     for (const GenericParam& param : generics.params) {
       if (!param.is(NodeKind::LifetimeParam) && param.name->text == borrowing.replacement->text) {
+        std::string borrowing_name = (borrowing.name->raw ? "r#" : "") + borrowing.name->text;
         return Error::at(param.name->span,
                          "`" + param.name->text +
                              "` is the name derive(ShadeCast) gives the parameter that stands "
                              "for `" +
-                             borrowing.name->text + "` in the source type, since `" +
-                             borrowing.name->text + "` borrows: rename this parameter");
+                             borrowing_name + "` in the source type, since `" + borrowing_name +
+                             "` borrows: rename this parameter");
       }
     }
   }
@@ -971,7 +979,9 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
     RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
     std::vector<Node> bounds;
     for (const Node* bound : syntax::bounds_of(*param.node)) {
-      if (bound->is(NodeKind::TraitBound)) bounds.push_back(to_source.fold(*bound));
+      if (bound->is(NodeKind::TraitBound) && !is_maybe_sized(*bound)) {
+        bounds.push_back(to_source.fold(*bound));
+      }
     }
     if (!to_source.changed()) continue;
     Node predicate = Node::of_kind(NodeKind::TypePredicate);

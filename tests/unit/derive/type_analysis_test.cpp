@@ -99,7 +99,8 @@ TEST(CheckTypeForParameters, Table) {
     TypeParameterUse use = check_type_for_parameters(type.node, map_with_t(c.borrowing));
     EXPECT_EQ(use.mentions_type_param, c.mentions_type_param)
         << c.type << (c.borrowing ? " (T borrowing)" : "");
-    EXPECT_EQ(use.mentions_borrow, c.mentions_borrow) << c.type << (c.borrowing ? " (T borrowing)" : "");
+    EXPECT_EQ(use.mentions_borrow, c.mentions_borrow)
+        << c.type << (c.borrowing ? " (T borrowing)" : "");
   }
 }
 
@@ -200,13 +201,13 @@ TEST(ReplaceLifetime, SpansOfRewrittenAndKeptTokens) {
       syntax::to_tokens(replace_lifetime_and_type(type.node, custom_lt("'sc_inner"), map));
   tokens::TokenStream written = type.lexed.tokens;
   ASSERT_EQ(source.size(), 7u);
-  EXPECT_EQ(source[0].span, written[0].span);          // Cow keeps its span
-  EXPECT_EQ(source[1].span, written[1].span);          // <
+  EXPECT_EQ(source[0].span, written[0].span);            // Cow keeps its span
+  EXPECT_EQ(source[1].span, written[1].span);            // <
   EXPECT_EQ(source[2].span, tokens::Span::call_site());  // the new lifetime
   EXPECT_EQ(source[3].span, tokens::Span::call_site());
-  EXPECT_EQ(source[4].span, written[4].span);          // ,
-  EXPECT_EQ(source[5].span, tokens::Span{77});         // the replacement name's own span
-  EXPECT_EQ(source[6].span, written[6].span);          // >
+  EXPECT_EQ(source[4].span, written[4].span);   // ,
+  EXPECT_EQ(source[5].span, tokens::Span{77});  // the replacement name's own span
+  EXPECT_EQ(source[6].span, written[6].span);   // >
 }
 
 }  // namespace
