@@ -152,18 +152,24 @@ Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& 
 
 namespace {
 
-// The type's generic parameters, as both impl shapes need them.
+// One generic parameter of the type, read once: both impl shapes take everything they write
+// about the parameters (the may-borrow map, the declared parameters and their bounds, the type
+// arguments of source and result) from these records.
+struct GenericParam {
+  const Node* node;       // the LifetimeParam, TypeParam or ConstParam as written
+  const TokenTree* name;  // `a` of `'a`, `T`, `N`
+  // For a borrowing type parameter, the parameter that takes its place in the source type:
+  // `SCParamC` and its name, with the span of its name.
+  std::optional<TokenTree> replacement;
+
+  bool is(NodeKind kind) const { return node->is(kind); }
+};
+
 struct Generics {
-  // The type and const parameters in declaration order, as the impl declares them: without
-  // defaults and without the helper attribute (which the compiler accepts only inside the
-  // deriving item), every other attribute and bound kept.
-  std::vector<Node> prepared;
-  // Their names, in the same order: the type's arguments.
-  std::vector<TokenTree> names;
-  // Whether entry `i` is a type parameter (else a const parameter).
-  bool is_type(std::size_t i) const { return prepared[i].is(NodeKind::TypeParam); }
-  // The type's own lifetime parameter, when it declares exactly one.
-  const Node* lifetime = nullptr;
+  // In declaration order.
+  std::vector<GenericParam> params;
+  // The name of the type's own lifetime parameter, when it declares exactly one.
+  const TokenTree* lifetime = nullptr;
   std::size_t lifetime_count = 0;
   // The `<` of the generic parameter list.
   Span open_span;
@@ -174,28 +180,56 @@ bool is_helper_attribute(const Node& attribute) {
   return name && name->is_ident("shadecast");
 }
 
-Node without_helper_attributes(Node param) {
-  std::erase_if(param.children,
-                [](const Node& c) { return c.is(NodeKind::Attribute) && is_helper_attribute(c); });
-  return param;
+// A type parameter is borrowing when it carries the bare option `may_borrow`, or when the
+// type's `may_borrow(...)` lists it.
+bool is_borrowing(const Node& type_param, const IdentMap& listed) {
+  return has_attr(syntax::attributes(type_param), "may_borrow") ||
+         listed.contains(syntax::name_of(type_param).text);
 }
 
-Generics read_generics(const Node& input) {
+Generics read_generics(const Node& input, const IdentMap& listed) {
   Generics generics;
   const Node* list = syntax::generics_of(input);
   if (!list) return generics;
   generics.open_span = list->span();
-  for (const Node* param : syntax::generic_params(*list)) {
+  std::vector<const Node*> params = syntax::generic_params(*list);
+  generics.params.reserve(params.size());
+  for (const Node* param : params) {
     if (param->is(NodeKind::LifetimeParam)) {
       ++generics.lifetime_count;
-      generics.lifetime = param;
+      generics.lifetime = &syntax::lifetime_ident(*param->child(NodeKind::Lifetime));
+      generics.params.push_back({param, generics.lifetime, std::nullopt});
       continue;
     }
-    generics.prepared.push_back(without_helper_attributes(syntax::without_default(*param)));
-    generics.names.push_back(syntax::name_of(*param));
+    const TokenTree& name = syntax::name_of(*param);
+    GenericParam& record = generics.params.emplace_back(GenericParam{param, &name, std::nullopt});
+    if (param->is(NodeKind::TypeParam) && is_borrowing(*param, listed)) {
+      record.replacement = TokenTree::ident("SCParamC" + name.text, name.span);
+    }
   }
   if (generics.lifetime_count != 1) generics.lifetime = nullptr;
   return generics;
+}
+
+// The may-borrow map: every type parameter's name, with its replacement name when it borrows.
+IdentMap make_may_borrow_map(const Generics& generics) {
+  IdentMap map;
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::TypeParam)) map.insert(*param.name, param.replacement);
+  }
+  return map;
+}
+
+// The type's arguments, lifetimes left out: the parameters' names, or in the source type
+// (`source`) each borrowing parameter's replacement.
+std::vector<TokenTree> type_arguments(const Generics& generics, bool source) {
+  std::vector<TokenTree> args;
+  args.reserve(generics.params.size());
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    args.push_back(source && param.replacement ? *param.replacement : *param.name);
+  }
+  return args;
 }
 
 // `?Sized`, also written in parentheses.
@@ -230,40 +264,28 @@ Node borrowing_param_bounds(const Node& param) {
   return syntax::with_bounds(param, std::move(kept));
 }
 
-// The may-borrow map: every type parameter's name, with its replacement name when it borrows.
-// Borrowing parameters lose `?Sized` from their prepared form.
-IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentMap& listed) {
-  IdentMap map;
-  const Node* list = syntax::generics_of(input);
-  if (!list) return map;
-  std::size_t index = 0;
-  for (const Node* param : syntax::generic_params(*list)) {
-    if (param->is(NodeKind::LifetimeParam)) continue;
-    std::size_t i = index++;
-    if (!param->is(NodeKind::TypeParam)) continue;
-    const TokenTree& name = generics.names[i];
-    bool borrowing =
-        has_attr(syntax::attributes(*param), "may_borrow") || listed.contains(name.text);
-    if (!borrowing) {
-      map.insert(name);
-      continue;
-    }
-    generics.prepared[i] = borrowing_param_bounds(generics.prepared[i]);
-    map.insert(name, TokenTree::ident("SCParamC" + name.text, name.span));
-  }
-  return map;
+// A type or const parameter as the impl declares it: without its default and without the
+// helper attribute (which the compiler accepts only inside the deriving item), every other
+// attribute kept; a borrowing parameter with the bounds it keeps.
+Node declared_param(const GenericParam& param) {
+  Node declared = syntax::without_default(*param.node);
+  std::erase_if(declared.children,
+                [](const Node& c) { return c.is(NodeKind::Attribute) && is_helper_attribute(c); });
+  if (param.replacement) declared = borrowing_param_bounds(declared);
+  return declared;
 }
 
 // Rewrites the generic names in bounds: the type's lifetime becomes `lifetime`, and, when
 // `renamed` is given, borrowing parameters become their replacement names.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const Node* type_lifetime, Node lifetime, const IdentMap* renamed)
+  RenameGenerics(const TokenTree* type_lifetime, Node lifetime, const IdentMap* renamed)
       : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
 
   Node fold_lifetime(const Node& lifetime) override {
-    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name())
+    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == type_lifetime_->text) {
       return lifetime_;
+    }
     return walk(lifetime);
   }
   Node fold_type_path(const Node& type_path) override {
@@ -273,12 +295,7 @@ class RenameGenerics : public syntax::Fold {
   }
 
  private:
-  const tokens::TokenText& lifetime_name() const {
-    // The type's LifetimeParam: Attribute*, Lifetime, ...
-    return syntax::lifetime_ident(*type_lifetime_->child(NodeKind::Lifetime)).text;
-  }
-
-  const Node* type_lifetime_;
+  const TokenTree* type_lifetime_;
   Node lifetime_;
   const IdentMap* renamed_;
 };
@@ -295,11 +312,14 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
   }
   TokenTree flavour = TokenTree::ident(clone ? "Clone" : "Copy");
   quote::Template bound("#param: #flavour + 'static");
+  std::vector<Node> params;
   std::vector<TokenStream> bounds;
-  for (std::size_t i = 0; i < generics.names.size(); ++i) {
-    if (!generics.is_type(i)) continue;
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    params.push_back(declared_param(param));
+    if (!param.is(NodeKind::TypeParam)) continue;
     bounds.push_back(
-        bound.expand({Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)}));
+        bound.expand({Splice::tree("param", *param.name), Splice::tree("flavour", flavour)}));
   }
   TokenStream body = clone ? quote::quote("this.clone()", {}) : quote::quote("*this", {});
   return quote::quote(
@@ -307,8 +327,8 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
       "where #(#bounds),* {"
       "    fn shade_cast(this: &'sc Self) -> Self { #body }"
       "}",
-      {Splice::nodes("params", generics.prepared), Splice::tree("name", syntax::name_of(input)),
-       Splice::trees("args", generics.names), Splice::list("bounds", bounds),
+      {Splice::nodes("params", params), Splice::tree("name", syntax::name_of(input)),
+       Splice::trees("args", type_arguments(generics, false)), Splice::list("bounds", bounds),
        Splice::tokens("body", body)});
 }
 
@@ -326,13 +346,13 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   }
 
   // The field conversion: clone, copy, or a call of the field type's own impl.
-  TokenStream expression(const Node& field, std::size_t position) override {
-    TokenTree binding = structure::binding_ident(position, Span::call_site());
-    if (has_attr(syntax::attributes(field), "clone")) {
+  TokenStream expression(const structure::Binding& field) override {
+    const TokenTree& binding = field.ident;
+    if (has_attr(syntax::attributes(*field.field), "clone")) {
       return quote::lexed_once(clone_form_, "#binding.clone()")
           .expand({Splice::tree("binding", binding)});
     }
-    const Node& declared = syntax::field_type(field);
+    const Node& declared = syntax::field_type(*field.field);
     TypeParameterUse use = check_type_for_parameters(declared, may_borrow_);
     if (!use.mentions_type_param && !use.mentions_borrow) {
       return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
@@ -365,7 +385,7 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
-TokenStream borrowing_impl(const Node& input, Generics& generics,
+TokenStream borrowing_impl(const Node& input, const Generics& generics,
                            const structure::Structure& structure, const IdentMap& may_borrow) {
   std::vector<TokenStream> predicates;
   structure::Builder builder;
@@ -378,34 +398,34 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
     source_lifetime = quote::quote("'sc_inner,", {});
   }
 
-  // The type's own parameters see its lifetime as `'sc`; each replacement parameter carries the
-  // bounds of the parameter it replaces, in terms of the source type.
+  // The type's own parameters see its lifetime as `'sc`; each replacement parameter follows
+  // them with the bounds of the parameter it replaces, in terms of the source type, and adds its
+  // predicate after those of the fields.
   std::vector<Node> params;
-  for (const Node& param : generics.prepared) {
-    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(param));
-  }
-  std::vector<TokenTree> source_args = generics.names;
+  params.reserve(generics.params.size());
+  std::vector<Node> replacement_params;
   // Lexed only when a parameter borrows.
   std::optional<quote::Template> replacement_bound;
-  for (std::size_t i = 0; i < generics.names.size(); ++i) {
-    const IdentMap::Entry* entry =
-        generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
-    if (!entry || !entry->value) continue;
-    const TokenTree& replacement = *entry->value;
-    source_args[i] = replacement;
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    Node declared = declared_param(param);
+    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(declared));
+    if (!param.replacement) continue;
     const quote::Template& bound = quote::lexed_once(
         replacement_bound, "#replacement: shadecast::ShadeCast<'sc_inner, #param>");
     predicates.push_back(bound.expand(
-        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])}));
-    Node replacement_param = syntax::type_param_of(replacement);
+        {Splice::tree("replacement", *param.replacement), Splice::tree("param", *param.name)}));
     std::vector<Node> bounds;
     RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
-    for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
-      bounds.push_back(to_source.fold(*bound));
+    for (const Node* declared_bound : syntax::bounds_of(declared)) {
+      bounds.push_back(to_source.fold(*declared_bound));
     }
-    params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
+    replacement_params.push_back(
+        syntax::with_bounds(syntax::type_param_of(*param.replacement), std::move(bounds)));
   }
+  for (Node& replacement : replacement_params) params.push_back(std::move(replacement));
 
+  std::vector<TokenTree> source_args = type_arguments(generics, true);
   return quote::quote(
       "impl<'sc, 'sc_inner, #(#params),*>"
       "    shadecast::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
@@ -418,7 +438,8 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
       {Splice::nodes("params", params), Splice::tree("name", syntax::name_of(input)),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
-       Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
+       Splice::tokens("result_lifetime", result_lifetime),
+       Splice::trees("args", type_arguments(generics, false)),
        Splice::list("predicates", predicates), Splice::tokens("arms", arms)});
 }
 
@@ -430,8 +451,6 @@ std::string debug_string(std::string_view message) {
 
 Expansion sc_derive_impl(const Node& input) {
   Expansion expansion;
-  Generics generics = read_generics(input);
-
   structure::StructureResult structure = structure::make_structure(input);
   if (structure.error) {
     expansion.abort_message =
@@ -445,7 +464,8 @@ Expansion sc_derive_impl(const Node& input) {
         Error::at(*listed.error_span, std::string(kMayBorrowMessage)).to_compile_error();
     return expansion;
   }
-  IdentMap may_borrow = make_may_borrow_map(input, generics, listed.names);
+  Generics generics = read_generics(input, listed.names);
+  IdentMap may_borrow = make_may_borrow_map(generics);
 
   if (generics.lifetime_count == 0 && !may_borrow.any_value()) {
     expansion.tokens = copy_clone_impl(input, generics, structure.structure);
