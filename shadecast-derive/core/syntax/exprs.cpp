@@ -93,7 +93,7 @@ bool can_begin_expr(const Parser& p, ExprContext ctx) {
     case TokenTree::Kind::Group:
       return !(ctx.no_struct && t->is_group(Delimiter::Brace));
     case TokenTree::Kind::Ident:
-      return t->raw || !tokens::is_keyword(t->text) || keyword_starts_expr(t->text);
+      return is_name_token(t) || is_underscore_token(t) || keyword_starts_expr(t->text);
     case TokenTree::Kind::Punct:
       switch (t->ch) {
         case '!':
@@ -575,6 +575,15 @@ bool closure_follows(const Parser& p, std::size_t ahead) {
          p.peek_keyword("async", ahead);
 }
 
+// Whether `async` or `try` at the cursor starts its block or closure: `async {`,
+// `async move {`, `async |x|`, `try {`. In edition 2015 code both are names, and then a path.
+bool keyword_expr_follows(const Parser& p) {
+  if (p.peek_keyword("try")) return p.peek_group(Delimiter::Brace, 1);
+  if (!p.peek_keyword("async")) return false;
+  std::size_t keywords = p.peek_keyword("move", 1) ? 2 : 1;
+  return p.peek_group(Delimiter::Brace, keywords) || closure_follows(p, 1);
+}
+
 // The keywords that start expressions.
 enum class Keyword : std::uint8_t {
   kOther,
@@ -693,9 +702,10 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
       break;
     case TokenTree::Kind::Ident: {
       if (is_underscore_token(t)) return push_token_node(p, parent, NodeKind::ExprInfer);
-      if (!t->raw && tokens::is_keyword(t->text) && !is_segment_token(t)) {
+      if (!t->raw && !is_segment_token(t)) {
         return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       }
+      if (keyword_expr_follows(p)) return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       return parse_path_expr(p, parent, ctx);
     }
   }

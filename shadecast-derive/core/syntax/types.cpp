@@ -27,16 +27,21 @@ bool starts_fn_ptr(const Parser& p) {
   return p.peek_keyword("fn") || p.peek_keyword("unsafe") || p.peek_keyword("extern");
 }
 
-bool peek_bound_start(const Parser& p) {
-  const TokenTree* t = p.peek();
+bool peek_bound_start(const Parser& p, std::size_t ahead = 0) {
+  const TokenTree* t = p.peek(ahead);
   if (!t) return false;
-  if (p.peek_lifetime()) return true;
+  if (p.peek_lifetime(ahead)) return true;
   if (t->is_punct('?') || t->is_punct('~')) return true;
-  if (p.peek_op("::")) return true;
+  if (p.peek_op("::", ahead)) return true;
   if (t->is_group(Delimiter::Parenthesis) || t->is_group(Delimiter::None)) return true;
   if (!t->is_ident()) return false;
-  return is_segment_token(t) || t->is_ident("for") || t->is_ident("const") ||
-         t->is_ident("async") || t->is_ident("use");
+  return is_segment_token(t) || t->is_ident("for") || t->is_ident("const") || t->is_ident("use");
+}
+
+// `dyn` starts a trait object where a bound follows it other than a path with a leading `::`:
+// in edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
+bool peek_dyn_bounds(const Parser& p) {
+  return p.peek_keyword("dyn") && !p.peek_op("::", 1) && peek_bound_start(p, 1);
 }
 
 bool parse_type_impl(Parser& p, Node& parent, bool allow_plus);
@@ -80,7 +85,8 @@ bool parse_trait_bound_rest(Parser& p, Node& bound) {
   } else if (p.peek_punct('~')) {
     p.bump(bound);
     if (!p.expect_keyword("const", bound)) return false;
-  } else if (p.peek_keyword("const") || p.peek_keyword("async")) {
+  } else if (p.peek_keyword("const") || (p.peek_keyword("async") && is_segment_token(p.peek(1)))) {
+    // (In edition 2015 code `async` may also name the trait itself: `T: async`.)
     p.bump(bound);
   }
   return parse_path(p, bound, PathStyle::Type);
@@ -356,7 +362,7 @@ enum class TypeStart : std::uint8_t {
   Infer,          // `_`
   QualifiedPath,  // `<`: `<T as Trait>::Out`
   Path,           // `::`, a path segment or a raw identifier
-  Dyn,            // `dyn` (not the path `dyn::x` of the 2015 edition)
+  Dyn,            // `dyn` and a bound (not the 2015 edition's name `dyn`)
   Impl,           // `impl`
   For,            // `for<`: a function pointer or a trait object under a binder
   FnPtr,          // `fn`, `unsafe`, `extern`
@@ -397,7 +403,7 @@ TypeStart type_start(const Parser& p) {
     case TokenTree::Kind::Ident:
       if (t->raw) return TypeStart::Path;
       if (is_underscore_token(t)) return TypeStart::Infer;
-      if (t->text == "dyn" && !p.peek_op("::", 1)) return TypeStart::Dyn;
+      if (peek_dyn_bounds(p)) return TypeStart::Dyn;
       if (t->text == "impl") return TypeStart::Impl;
       if (t->text == "for" && p.peek_punct('<', 1)) return TypeStart::For;
       if (starts_fn_ptr(p)) return TypeStart::FnPtr;

@@ -28,11 +28,13 @@ struct Lexed {
 // `#![doc = "..."]` attributes, groups are matched. Every token gets a span of its own in the
 // returned source map. A leading byte order mark and a first `#!` line that is not an inner
 // attribute are skipped; a CR LF line break inside a literal reads as LF, as the compiler reads
-// it. Identifiers are kept as written (the compiler also brings them to NFC).
-Lexed lex(std::string_view source);
+// it. Identifiers are kept as written (the compiler also brings them to NFC). The edition
+// decides what some text lexes as: before 2021, `kind#x` is three tokens and `c"a"` two, and
+// raw lifetimes do not exist; since 2024, `#"a"#` and `##` are refused.
+Lexed lex(std::string_view source, Edition edition = Edition::k2021);
 
 // Lexes a text whose tokens all carry one given span, e.g. the call site for the templates of
-// generated code. No source map is kept.
+// generated code, as edition 2021 does. No source map is kept.
 Lexed lex_with_span(std::string_view source, Span span);
 
 // A token of plain text as `scan_plain` reads it: flat, a group being its opening token, the

@@ -33,6 +33,7 @@ struct Span {
   }
   // The index of the place this span points at.
   constexpr std::uint32_t location_index() const { return index & ~kCallSiteResolution; }
+  constexpr bool resolves_at_call_site() const { return (index & kCallSiteResolution) != 0; }
   friend constexpr bool operator==(Span, Span) = default;
 };
 
