@@ -8,65 +8,53 @@ namespace shadecast::syntax {
 
 namespace {
 
-using tokens::Spacing;
 using tokens::TokenTree;
 
 // A node of another shape than node_kinds.def gives its kind is a fault of the code that built
 // it (the parser, a fold), never of the input: it throws std::logic_error, which the derive's
 // entry reports.
-[[noreturn]] void shape_fault(const Node& node, std::string_view what) {
-  throw std::logic_error("a " + std::string(node_kind_name(node.kind)) + " node not shaped as " +
-                         "node_kinds.def gives it: " + std::string(what));
+[[noreturn]] void shape_fault(const Node& node, const char* what, std::string_view kind = {}) {
+  std::string message = "a ";
+  message += node_kind_name(node.kind);
+  message += " node not shaped as node_kinds.def gives it: ";
+  message += what;
+  message += kind;
+  throw std::logic_error(message);
 }
 
 // The views take nodes of the kinds their comments name.
-[[noreturn]] void kind_fault(const Node& node, NodeKind expected) {
-  shape_fault(node, "expected a " + std::string(node_kind_name(expected)));
+void require(const Node& node, NodeKind kind) {
+  if (!node.is(kind)) shape_fault(node, "expected a ", node_kind_name(kind));
 }
 
-// The position of the first child after the leading `Attribute*`.
-std::size_t after_attributes(const Node& node) {
+// What leads the children of a kind: `Attribute*` (generic parameters), or `Attribute*,
+// [Visibility]` (DeriveInput, Variant, Field).
+enum class Lead { Attributes, AttributesVisibility };
+
+// The position of the first child after the lead.
+std::size_t after(const Node& node, Lead lead) {
   std::size_t i = 0;
   while (i < node.children.size() && node.children[i].is(NodeKind::Attribute)) ++i;
+  if (lead == Lead::AttributesVisibility && i < node.children.size() &&
+      node.children[i].is(NodeKind::Visibility)) {
+    ++i;
+  }
   return i;
 }
 
-// The position of the first child after the leading `Attribute*, [Visibility]`.
-std::size_t after_visibility(const Node& node) {
-  std::size_t i = after_attributes(node);
-  return i < node.children.size() && node.children[i].is(NodeKind::Visibility) ? i + 1 : i;
-}
-
-// The Token leaf at position `i`, where the node's shape has one.
-const TokenTree& token_at(const Node& node, std::size_t i) {
-  if (i >= node.children.size() || !node.children[i].is_token()) {
-    shape_fault(node, "no token at child " + std::to_string(i));
-  }
-  return node.children[i].token;
-}
-
-// The Delimited child at position `i`: the group of a FieldsNamed, FieldsUnnamed, EnumVariants
-// or Attribute.
-const Node& delimited_child(const Node& node, std::size_t i = 0) {
-  if (i >= node.children.size() || !node.children[i].is(NodeKind::Delimited)) {
-    shape_fault(node, "no group at child " + std::to_string(i));
+// The child at position `i`, where the node's shape has one of kind `kind` (a Token leaf, the
+// Delimited group of FieldsNamed, FieldsUnnamed, EnumVariants and Attribute).
+const Node& child_at(const Node& node, std::size_t i, NodeKind kind) {
+  if (i >= node.children.size() || !node.children[i].is(kind)) {
+    shape_fault(node, "no child where it has a ", node_kind_name(kind));
   }
   return node.children[i];
-}
-
-bool is_generic_param(const Node& n) {
-  return n.is(NodeKind::LifetimeParam) || n.is(NodeKind::TypeParam) || n.is(NodeKind::ConstParam);
-}
-
-bool is_bound(const Node& n) {
-  return n.is(NodeKind::TraitBound) || n.is(NodeKind::LifetimeBound) ||
-         n.is(NodeKind::PreciseCapture);
 }
 
 // The FieldsNamed or FieldsUnnamed node of a struct, union or variant, or null.
 const Node* fields_node(const Node& node) {
   if (!node.is(NodeKind::DeriveInput) && !node.is(NodeKind::Variant)) {
-    kind_fault(node, NodeKind::Variant);
+    require(node, NodeKind::Variant);
   }
   if (const Node* named = node.child(NodeKind::FieldsNamed)) return named;
   return node.child(NodeKind::FieldsUnnamed);
@@ -75,8 +63,8 @@ const Node* fields_node(const Node& node) {
 // The innermost AttributeMeta of an Attribute, looking through `unsafe(...)` and invisible
 // groups. Attribute: "#", ["!"], Delimited(bracket)[ AttributeMeta ].
 const Node& attribute_meta(const Node& attribute) {
-  if (!attribute.is(NodeKind::Attribute)) kind_fault(attribute, NodeKind::Attribute);
-  const Node* holder = &delimited_child(attribute, attribute.children.size() - 1);
+  require(attribute, NodeKind::Attribute);
+  const Node* holder = &child_at(attribute, attribute.children.size() - 1, NodeKind::Delimited);
   for (;;) {
     if (holder->children.size() != 1 || !holder->children[0].is(NodeKind::AttributeMeta)) {
       shape_fault(*holder, "no AttributeMeta");
@@ -93,7 +81,7 @@ const Node& attribute_meta(const Node& attribute) {
 
 std::vector<const Node*> attributes(const Node& node) {
   // The leading children of every kind that takes attributes.
-  std::size_t count = after_attributes(node);
+  std::size_t count = after(node, Lead::Attributes);
   std::vector<const Node*> out;
   if (count == 0) return out;
   out.reserve(count);
@@ -105,43 +93,45 @@ const TokenTree& name_of(const Node& node) {
   switch (node.kind) {
     case NodeKind::DeriveInput:
       // `struct`, `enum` or `union`, then the name.
-      return token_at(node, after_visibility(node) + 1);
+      return child_at(node, after(node, Lead::AttributesVisibility) + 1, NodeKind::Token).token;
     case NodeKind::Variant:
     case NodeKind::Field:
-      return token_at(node, after_visibility(node));
+      return child_at(node, after(node, Lead::AttributesVisibility), NodeKind::Token).token;
     case NodeKind::TypeParam:
-      return token_at(node, after_attributes(node));
+      return child_at(node, after(node, Lead::Attributes), NodeKind::Token).token;
     case NodeKind::ConstParam:
       // `const`, then the name.
-      return token_at(node, after_attributes(node) + 1);
+      return child_at(node, after(node, Lead::Attributes) + 1, NodeKind::Token).token;
     default:
       shape_fault(node, "name_of takes no such node");
   }
 }
 
 DataKind data_kind(const Node& derive_input) {
-  if (!derive_input.is(NodeKind::DeriveInput)) kind_fault(derive_input, NodeKind::DeriveInput);
-  const TokenTree& keyword = token_at(derive_input, after_visibility(derive_input));
+  require(derive_input, NodeKind::DeriveInput);
+  const TokenTree& keyword =
+      child_at(derive_input, after(derive_input, Lead::AttributesVisibility), NodeKind::Token)
+          .token;
   if (keyword.is_ident("enum")) return DataKind::Enum;
   if (keyword.is_ident("union")) return DataKind::Union;
   return DataKind::Struct;
 }
 
 const Node* generics_of(const Node& derive_input) {
-  if (!derive_input.is(NodeKind::DeriveInput)) kind_fault(derive_input, NodeKind::DeriveInput);
+  require(derive_input, NodeKind::DeriveInput);
   // After the keyword and the name.
-  std::size_t at = after_visibility(derive_input) + 2;
+  std::size_t at = after(derive_input, Lead::AttributesVisibility) + 2;
   const std::vector<Node>& children = derive_input.children;
   return at < children.size() && children[at].is(NodeKind::Generics) ? &children[at] : nullptr;
 }
 
 std::vector<const Node*> generic_params(const Node& generics) {
-  if (!generics.is(NodeKind::Generics)) kind_fault(generics, NodeKind::Generics);
+  require(generics, NodeKind::Generics);
   std::vector<const Node*> out;
   // Parameters and the commas between them are most of the children.
   out.reserve(generics.children.size() / 2);
   for (const Node& c : generics.children) {
-    if (is_generic_param(c)) {
+    if (c.is(NodeKind::LifetimeParam) || c.is(NodeKind::TypeParam) || c.is(NodeKind::ConstParam)) {
       out.push_back(&c);
     } else if (!c.is_token()) {
       shape_fault(generics, "a child that is no parameter");
@@ -151,10 +141,10 @@ std::vector<const Node*> generic_params(const Node& generics) {
 }
 
 std::vector<const Node*> variants_of(const Node& derive_input) {
-  if (!derive_input.is(NodeKind::DeriveInput)) kind_fault(derive_input, NodeKind::DeriveInput);
+  require(derive_input, NodeKind::DeriveInput);
   const Node* variants = derive_input.child(NodeKind::EnumVariants);
   if (!variants) return {};
-  return delimited_child(*variants).children_of(NodeKind::Variant);
+  return child_at(*variants, 0, NodeKind::Delimited).children_of(NodeKind::Variant);
 }
 
 FieldsKind fields_kind(const Node& struct_or_variant) {
@@ -166,18 +156,18 @@ FieldsKind fields_kind(const Node& struct_or_variant) {
 std::vector<const Node*> fields_of(const Node& struct_or_variant) {
   const Node* fields = fields_node(struct_or_variant);
   if (!fields) return {};
-  return delimited_child(*fields).children_of(NodeKind::Field);
+  return child_at(*fields, 0, NodeKind::Delimited).children_of(NodeKind::Field);
 }
 
 const TokenTree* field_name(const Node& field) {
-  if (!field.is(NodeKind::Field)) kind_fault(field, NodeKind::Field);
-  std::size_t at = after_visibility(field);
+  require(field, NodeKind::Field);
+  std::size_t at = after(field, Lead::AttributesVisibility);
   if (at == field.children.size() || !field.children[at].is_token()) return nullptr;
   return &field.children[at].token;
 }
 
 const Node& field_type(const Node& field) {
-  if (!field.is(NodeKind::Field)) kind_fault(field, NodeKind::Field);
+  require(field, NodeKind::Field);
   // The type is the last child, and a node of its own.
   std::size_t count = field.children.size();
   if (count == 0) shape_fault(field, "no children");
@@ -205,11 +195,14 @@ const TokenTree* attribute_list(const Node& attribute) {
 }
 
 std::vector<const Node*> bounds_of(const Node& type_param) {
-  if (!type_param.is(NodeKind::TypeParam)) kind_fault(type_param, NodeKind::TypeParam);
+  require(type_param, NodeKind::TypeParam);
   std::vector<const Node*> out;
   for (const Node& c : type_param.children) {
     if (c.is_punct('=')) break;
-    if (is_bound(c)) out.push_back(&c);
+    if (c.is(NodeKind::TraitBound) || c.is(NodeKind::LifetimeBound) ||
+        c.is(NodeKind::PreciseCapture)) {
+      out.push_back(&c);
+    }
   }
   return out;
 }
@@ -222,28 +215,6 @@ Node without_default(const Node& type_param) {
     if (c.is_punct('=')) break;
     out.children.push_back(c);
   }
-  return out;
-}
-
-Node with_bounds(const Node& type_param, std::vector<Node> bounds) {
-  Node out;
-  out.kind = type_param.kind;
-  std::size_t i = 0;
-  const std::vector<Node>& in = type_param.children;
-  // Attributes and the name stay.
-  while (i < in.size() && !in[i].is_token()) out.children.push_back(in[i++]);
-  if (i < in.size()) out.children.push_back(in[i++]);
-  // The old `: bounds` go.
-  while (i < in.size() && !in[i].is_punct('=')) ++i;
-  if (!bounds.empty()) {
-    out.children.push_back(Node::leaf(TokenTree::punct(':', Spacing::Alone)));
-    for (std::size_t b = 0; b < bounds.size(); ++b) {
-      if (b > 0) out.children.push_back(Node::leaf(TokenTree::punct('+', Spacing::Alone)));
-      out.children.push_back(std::move(bounds[b]));
-    }
-  }
-  // The default stays.
-  while (i < in.size()) out.children.push_back(in[i++]);
   return out;
 }
 
@@ -276,11 +247,11 @@ const TokenTree* bare_identifier(const Node& path_or_type_path) {
 }
 
 const TokenTree& lifetime_ident(const Node& lifetime) {
-  if (!lifetime.is(NodeKind::Lifetime)) kind_fault(lifetime, NodeKind::Lifetime);
+  require(lifetime, NodeKind::Lifetime);
   // "'", ident; or Delimited(none)[ "'", ident ].
   const Node* holder = &lifetime;
-  if (holder->children.size() == 1) holder = &delimited_child(lifetime);
-  return token_at(*holder, 1);
+  if (holder->children.size() == 1) holder = &child_at(lifetime, 0, NodeKind::Delimited);
+  return child_at(*holder, 1, NodeKind::Token).token;
 }
 
 }  // namespace shadecast::syntax

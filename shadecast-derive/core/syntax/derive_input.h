@@ -44,9 +44,6 @@ const tokens::TokenTree* attribute_list(const Node& attribute);
 std::vector<const Node*> bounds_of(const Node& type_param);
 // A copy of a TypeParam without its default (`= Type`).
 Node without_default(const Node& type_param);
-// A copy of a TypeParam whose bounds are `bounds`, joined by `+` tokens at the call site; with
-// no bounds, the `:` goes too.
-Node with_bounds(const Node& type_param, std::vector<Node> bounds);
 
 // The TypePath node of the one identifier `name` (`T`), as the parser reads it in type position.
 Node type_path_of(const tokens::TokenTree& name);

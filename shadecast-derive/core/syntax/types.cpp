@@ -368,56 +368,72 @@ enum class TypeStart : std::uint8_t {
   FnPtr,          // `fn`, `unsafe`, `extern`
 };
 
-// The set of the tokens that can start a type, as the parser reads them.
-TypeStart type_start(const Parser& p) {
-  const TokenTree* t = p.peek();
-  if (!t) return TypeStart::None;
-  switch (t->kind) {
-    case TokenTree::Kind::Group:
-      switch (t->delimiter) {
-        case Delimiter::Parenthesis:
-          return TypeStart::Paren;
-        case Delimiter::Bracket:
-          return TypeStart::Bracket;
-        case Delimiter::None:
-          return TypeStart::Group;
-        case Delimiter::Brace:
-          return TypeStart::None;
-      }
-      return TypeStart::None;
-    case TokenTree::Kind::Punct:
-      switch (t->ch) {
-        case '&':
-          return TypeStart::Reference;
-        case '*':
-          return TypeStart::Pointer;
-        case '!':
-          return TypeStart::Never;
-        case '<':
-          return TypeStart::QualifiedPath;
-        case ':':
-          return p.peek_op("::") ? TypeStart::Path : TypeStart::None;
-        default:
-          return TypeStart::None;
-      }
-    case TokenTree::Kind::Ident:
-      if (t->raw) return TypeStart::Path;
-      if (is_underscore_token(t)) return TypeStart::Infer;
-      if (peek_dyn_bounds(p)) return TypeStart::Dyn;
-      if (t->text == "impl") return TypeStart::Impl;
-      if (t->text == "for" && p.peek_punct('<', 1)) return TypeStart::For;
-      if (starts_fn_ptr(p)) return TypeStart::FnPtr;
-      return is_segment_token(t) ? TypeStart::Path : TypeStart::None;
-    case TokenTree::Kind::Literal:
-      return TypeStart::None;
-  }
-  return TypeStart::None;
-}
-
+// Type: what starts it settles its form, one of the set that `TypeStart` lists (the first
+// switch), and the form's production reads it (the second).
 bool parse_type_impl(Parser& p, Node& parent, bool allow_plus) {
   Parser::Nesting nesting(p);
   if (!nesting) return false;
-  switch (type_start(p)) {
+  TypeStart start = TypeStart::None;
+  if (const TokenTree* t = p.peek()) {
+    switch (t->kind) {
+      case TokenTree::Kind::Group:
+        switch (t->delimiter) {
+          case Delimiter::Parenthesis:
+            start = TypeStart::Paren;
+            break;
+          case Delimiter::Bracket:
+            start = TypeStart::Bracket;
+            break;
+          case Delimiter::None:
+            start = TypeStart::Group;
+            break;
+          case Delimiter::Brace:
+            break;
+        }
+        break;
+      case TokenTree::Kind::Punct:
+        switch (t->ch) {
+          case '&':
+            start = TypeStart::Reference;
+            break;
+          case '*':
+            start = TypeStart::Pointer;
+            break;
+          case '!':
+            start = TypeStart::Never;
+            break;
+          case '<':
+            start = TypeStart::QualifiedPath;
+            break;
+          case ':':
+            if (p.peek_op("::")) start = TypeStart::Path;
+            break;
+          default:
+            break;
+        }
+        break;
+      case TokenTree::Kind::Ident:
+        if (t->raw) {
+          start = TypeStart::Path;
+        } else if (is_underscore_token(t)) {
+          start = TypeStart::Infer;
+        } else if (peek_dyn_bounds(p)) {
+          start = TypeStart::Dyn;
+        } else if (t->text == "impl") {
+          start = TypeStart::Impl;
+        } else if (t->text == "for" && p.peek_punct('<', 1)) {
+          start = TypeStart::For;
+        } else if (starts_fn_ptr(p)) {
+          start = TypeStart::FnPtr;
+        } else if (is_segment_token(t)) {
+          start = TypeStart::Path;
+        }
+        break;
+      case TokenTree::Kind::Literal:
+        break;
+    }
+  }
+  switch (start) {
     case TypeStart::None:
       break;
     case TypeStart::Paren:

@@ -131,16 +131,6 @@ TEST(DeriveInputViews, TypeParamBoundsAndDefaults) {
   EXPECT_EQ(text(without_default(t)), "# [ x ] T : Clone + 'a + ? Sized");
   EXPECT_EQ(text(without_default(*params[1])), "U");
   EXPECT_EQ(text(without_default(*params[2])), "V :");
-
-  std::vector<Node> new_bounds;
-  new_bounds.push_back(*bounds[0]);
-  new_bounds.push_back(*bounds[2]);
-  Node rebound = with_bounds(t, std::move(new_bounds));
-  EXPECT_EQ(text(rebound), "# [ x ] T : Clone + ? Sized = Vec < u8 >");
-  EXPECT_EQ(text(with_bounds(t, {})), "# [ x ] T = Vec < u8 >");
-  std::vector<Node> one;
-  one.push_back(*bounds[0]);
-  EXPECT_EQ(text(with_bounds(*params[1], std::move(one))), "U : Clone");
   // The input is untouched.
   EXPECT_EQ(text(t), "# [ x ] T : Clone + 'a + ? Sized = Vec < u8 >");
 }
