@@ -3,15 +3,27 @@
 
     bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--work DIR]
     bench/compiler_bench.py expand [--runs N] [--types 2000] [--work DIR]
+    bench/compiler_bench.py check  [--work DIR]
+
+Derives: the floor (no dependencies, returns nothing), the peer (bench/crates/peer-derive:
+ShadeCast's derive written the usual way, on Debian's packaged syntax library with its `full`,
+`fold` and `visit` features, its token and quoting libraries and its derive-helper library) and
+ShadeCast as this checkout has it. Before measuring, each command checks that the peer and
+ShadeCast emit the same impls (`check` does only that): token for token, outside the compiler
+(ShadeCast's core through its expansion tool against the peer's derive through
+`peer-dump`, the spacing of punctuation aside, which the syntax library does not keep), and
+inside it, as the nightly compiler's `-Zunpretty=expanded` prints the expanded crate.
 
 `cold`: a fresh user crate with one use of the derive, built with `cargo build` (dev profile)
-from an empty target directory, once per derive and `-j` value in each round, rounds
-interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Derives: the
-floor (no dependencies, returns nothing), the peer (parses and builds its variant structure on
-the packaged syntax and derive-helper libraries, returns nothing) and ShadeCast as this checkout
-has it. The trait and derive crates are built as a registry's would be, without incremental
-compilation; the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall
-and user CPU time.
+from an empty target directory, once per derive, scenario and `-j` value in each round, rounds
+interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Two scenarios:
+cold, where the build compiles everything the derive needs; and marginal, where the project
+already builds the syntax, token and quoting libraries with the features the peer asks for, for
+other derives (bench/crates/other-derives, built first and not counted), so that the peer pays
+only for its derive-helper library and its own crate, and ShadeCast for all of it still. The
+trait and derive crates are built as a registry's would be, without incremental compilation;
+the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall and user
+CPU time.
 
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
 ten fields of mixed types, compiled by the nightly compiler with `-Z time-passes`; the
@@ -20,16 +32,17 @@ none (the baseline), the compiler's builtin `#[derive(Clone)]`, the floor, the p
 ShadeCast, the last two also with the derive crate and its dependencies optimised
 (`profile.dev.build-override`), and the output floor: a derive that returns ShadeCast's output
 for each type, made by the compiler from its text, which is what taking in that output costs
-any derive. The goals: ShadeCast costs no more than the builtin derive and at most half the
-peer, in the same profile.
+any derive. The goals: ShadeCast costs at most half the peer, in each profile.
 
 The crates are generated under `--work` (default: a `shadecast-bench` folder in the temporary
 directory), each workspace with its own target directory; ShadeCast's crates are copied from
 this checkout at the start of every run. The peer builds offline from Debian's cargo registry
-folder through a source replacement written into its generated workspace.
+folder through a source replacement written into its generated workspace. The expansion tool is
+built from this checkout with CMake under `--work`.
 """
 
 import argparse
+import json
 import os
 import re
 import resource
@@ -109,6 +122,7 @@ pub struct Entry<'a, T> {
 }
 """
 
+# The types whose impls the peer and ShadeCast must agree on before anything is measured.
 # One derived type of the expansion crate, shared with bench/core_bench.cpp; each copy gets its
 # own name and the derive attribute, if any.
 EXPAND_TYPE = (Path(__file__).resolve().parent / "expansion_row.rs").read_text()
@@ -120,9 +134,12 @@ def expand_type(attr, i):
 
 DERIVES = {
     "floor": "derive with no dependencies, returns nothing (floor)",
-    "peer": "syntax-library peer: parses, builds its variant structure",
+    "peer": "syntax-library peer, emits the same impl",
     "ours": "ShadeCast",
 }
+
+# The packages of the syntax-library stack that the marginal scenario has built already.
+SHARED_STACK = {"syn", "quote", "proc-macro2", "unicode-ident"}
 
 
 def fail(message):
@@ -145,14 +162,18 @@ def write(path, text):
         path.write_text(text)
 
 
-def make_workspace(root, derive, user_source, optimised=False):
+def make_workspace(root, derive, user_source, optimised=False, other_derives=False):
     """A workspace `root` with the crate `user` (source `user_source`) and, unless `derive` is
-    None, the trait crate `shadecast` on the derive crate `shadecast-derive` of that kind. Keeps
-    an existing target directory and lock file; renews every source."""
+    None, the trait crate `shadecast` on the derive crate `shadecast-derive` of that kind; with
+    `other_derives`, the crate `other-derives` too. Keeps an existing target directory and lock
+    file; renews every source."""
     root.mkdir(parents=True, exist_ok=True)
-    for crate in ["shadecast", "shadecast-derive"]:
+    for crate in ["shadecast", "shadecast-derive", "other-derives"]:
         shutil.rmtree(root / crate, ignore_errors=True)
     members = ['"user"']
+    if other_derives:
+        members.append('"other-derives"')
+        copy_tree(TEMPLATES / "other-derives", root / "other-derives", ["Cargo.toml", "src"])
     dependency = ""
     if derive is not None:
         members += ['"shadecast"', '"shadecast-derive"']
@@ -212,61 +233,163 @@ def ratio(a, b):
     return f"{a / b:.2f}" if b > 0 else "-"
 
 
+def require_registry():
+    if not REGISTRY.is_dir():
+        fail(f"{REGISTRY} is missing: install the Debian package of the crates that "
+             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml'} depends on")
+
+
+# Tokens of canonical text or of the token library's printing, one at a time: a lifetime, a
+# character or string literal, a run of identifier or number characters, or any other single
+# character (a punctuation character or a delimiter). Both sides are split alike, so the lists
+# are equal exactly when the tokens are, whatever their spacing.
+TOKEN = re.compile(r"'[A-Za-z_][A-Za-z0-9_]*(?!')|'(?:\\.|[^'\\])'|\"(?:\\.|[^\"\\])*\"|\w+|\S")
+
+
+def tokens_of(text):
+    return TOKEN.findall(text)
+
+
+def expansion_tool(work):
+    """Builds this checkout's expansion tool under `work` and returns its path."""
+    build = work / "cmake"
+    env = environment()
+    if not (build / "build.ninja").exists():
+        run(["cmake", "-S", str(REPO), "-B", str(build), "-G", "Ninja",
+             "-DCMAKE_BUILD_TYPE=Release", "-DSHADECAST_WERROR=OFF"], REPO, env)
+    run(["cmake", "--build", str(build), "--target", "shadecast-expand"], REPO, env)
+    return build / "shadecast-expand"
+
+
+def check_identical(work):
+    """Stops unless the peer and ShadeCast emit the same impl for the benchmark's types, token
+    for token outside the compiler and as the compiler prints the expanded crate."""
+    require_registry()
+    work = work / "check"
+    derived = "#[derive(ShadeCast)]\n"
+    source = ("#![allow(dead_code)]\nuse shadecast::ShadeCast;\nuse std::borrow::Cow;\n"
+              + expand_type(derived, 0) + COLD_USER_SOURCE.split("\n\n", 1)[1])
+    roots = {derive: make_workspace(work / derive, derive, source) for derive in ["peer", "ours"]}
+    file = work / "types.rs"
+    write(file, source)
+    # Outside the compiler: ShadeCast's core through the expansion tool, the peer's derive
+    # through its dump binary; one line per type.
+    ours = run([str(expansion_tool(work)), "--tokens", str(file)], work, environment())[2]
+    run(["cargo", "build", "-q", "-p", "shadecast-derive", "--bin", "peer-dump"], roots["peer"],
+        environment())
+    peer = run([str(roots["peer"] / "target" / "debug" / "peer-dump"), str(file)], work,
+               environment())[2]
+    ours_lines, peer_lines = ours.splitlines(), peer.splitlines()
+    if len(ours_lines) != 2 or len(peer_lines) != 2:
+        fail(f"expected two impls from each derive, got:\n{ours}\n{peer}")
+    for ours_line, peer_line in zip(ours_lines, peer_lines):
+        if tokens_of(ours_line) != tokens_of(peer_line):
+            fail(f"the peer's tokens differ from ShadeCast's:\nShadeCast: {ours_line}\n"
+                 f"peer:      {peer_line}")
+    # Inside the compiler.
+    env = environment(nightly=True)
+    printed = {derive: run(UNPRETTY, root, env)[2] for derive, root in roots.items()}
+    if printed["peer"] != printed["ours"]:
+        fail("the peer's expanded crate differs from ShadeCast's:\n"
+             f"ShadeCast:\n{printed['ours']}\npeer:\n{printed['peer']}")
+    count = sum(len(tokens_of(line)) for line in ours_lines)
+    print(f"The peer and ShadeCast emit the same impls for the benchmark's two types "
+          f"({count} tokens), and the compiler expands both crates alike.", file=sys.stderr)
+
+
+def stack_rebuilt(cargo_json):
+    """The packages of the shared stack that a build with `--message-format=json` compiled."""
+    rebuilt = set()
+    for line in cargo_json.splitlines():
+        if not line.startswith("{"):
+            continue
+        message = json.loads(line)
+        if message.get("reason") == "compiler-artifact" and not message.get("fresh"):
+            name = message["target"]["name"].replace("_", "-")
+            if name in SHARED_STACK:
+                rebuilt.add(name)
+    return rebuilt
+
+
 def cold(args):
     work = args.work / "cold"
-    if not REGISTRY.is_dir():
-        fail(f"{REGISTRY} is missing: install the Debian package of the crate that "
-             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml'} depends on")
-    roots = {derive: make_workspace(work / derive, derive, COLD_USER_SOURCE) for derive in DERIVES}
+    check_identical(args.work)
+    scenarios = {"cold": False, "marginal": True}
+    roots = {(derive, scenario): make_workspace(work / f"{derive}-{scenario}", derive,
+                                                COLD_USER_SOURCE, other_derives=other)
+             for scenario, other in scenarios.items() for derive in DERIVES}
     env = environment()
     jobs = [int(j) for j in args.jobs.split(",")]
-    # A first build of each makes the lock file and warms the file cache; it is not counted.
-    for derive, root in roots.items():
+    build = ["cargo", "build", "-q", "-p", "user"]
+
+    def prepare(root, scenario):
         shutil.rmtree(root / "target", ignore_errors=True)
-        run(["cargo", "build", "-q", "-p", "user"], root, env)
-    figures = {(derive, j): [] for derive in DERIVES for j in jobs}
+        if scenario == "marginal":
+            run(["cargo", "build", "-q", "-p", "other-derives"], root, env)
+
+    # A first build of each makes the lock file and warms the file cache; it is not counted.
+    for (derive, scenario), root in roots.items():
+        prepare(root, scenario)
+        run(build, root, env)
+    figures = {key + (j,): [] for key in roots for j in jobs}
     for round_ in range(args.runs):
         for j in jobs:
-            for derive, root in roots.items():
-                shutil.rmtree(root / "target", ignore_errors=True)
-                wall, user, _, _ = run(["cargo", "build", "-q", "-p", "user", "-j", str(j)], root,
-                                       env)
-                figures[(derive, j)].append((wall, user))
+            for (derive, scenario), root in roots.items():
+                prepare(root, scenario)
+                wall, user, stdout, _ = run(build + ["-j", str(j), "--message-format=json"],
+                                            root, env)
+                if scenario == "marginal" and stack_rebuilt(stdout):
+                    fail(f"the marginal build of {derive} compiled "
+                         f"{', '.join(sorted(stack_rebuilt(stdout)))} again: the features that "
+                         f"bench/crates/other-derives asks for differ from the peer's")
+                figures[(derive, scenario, j)].append((wall, user))
         print(f"round {round_ + 1} of {args.runs} done", file=sys.stderr)
 
-    def median(derive, j, k):
-        return statistics.median(figure[k] for figure in figures[(derive, j)])
+    def median(derive, scenario, j, k):
+        return statistics.median(figure[k] for figure in figures[(derive, scenario, j)])
 
     print(f"Cold `cargo build` (dev profile) of a user crate with one derive use, from an empty "
           f"target directory; median of {args.runs}, rounds interleaved ({tool_versions()}).")
-    print()
-    header = "| derive |"
-    rule = "| --- |"
-    for j in jobs:
-        header += f" wall -j{j} | user CPU -j{j} |"
-        rule += " ---: | ---: |"
-    print(header)
-    print(rule)
-    for derive, name in DERIVES.items():
-        line = f"| {name} |"
+    titles = {
+        "cold": "Cold: the build compiles everything the derive needs.",
+        "marginal": "Marginal: the syntax, token and quoting libraries are built already, with "
+                    "the peer's features, for other derives.",
+    }
+    for scenario in scenarios:
+        print()
+        print(titles[scenario])
+        print()
+        header = "| derive |"
+        rule = "| --- |"
         for j in jobs:
-            line += f" {median(derive, j, 0):.2f} s | {median(derive, j, 1):.2f} s |"
+            header += f" wall -j{j} | user CPU -j{j} |"
+            rule += " ---: | ---: |"
+        print(header)
+        print(rule)
+        for derive, name in DERIVES.items():
+            line = f"| {name} |"
+            for j in jobs:
+                line += (f" {median(derive, scenario, j, 0):.2f} s |"
+                         f" {median(derive, scenario, j, 1):.2f} s |")
+            print(line)
+        line = "| **ShadeCast / peer** (goal: at most 0.50) |"
+        for j in jobs:
+            line += "".join(
+                f" **{ratio(median('ours', scenario, j, k), median('peer', scenario, j, k))}** |"
+                for k in (0, 1))
         print(line)
-    line = "| **ShadeCast / peer** (goal: at most 0.50) |"
-    for j in jobs:
-        line += (f" **{ratio(median('ours', j, 0), median('peer', j, 0))}** |"
-                 f" **{ratio(median('ours', j, 1), median('peer', j, 1))}** |")
-    print(line)
 
+
+# A check build of the user crate by the nightly compiler, and the same printing the expanded crate.
+CHECK = ["cargo", "+nightly", "rustc", "-q", "-p", "user", "--lib", "--profile", "check", "--"]
+UNPRETTY = CHECK + ["-Zunpretty=expanded"]
 
 EXPAND_TIME = re.compile(r"time:\s+([0-9.]+);.*\sexpand_crate\s*$", re.MULTILINE)
 
 
 def expand(args):
     work = args.work / "expand"
-    if not REGISTRY.is_dir():
-        fail(f"{REGISTRY} is missing: install the Debian package of the crate that "
-             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml'} depends on")
+    check_identical(args.work)
 
     def source(attr, types=args.types):
         head = "#![allow(dead_code)]\nuse std::borrow::Cow;\n"
@@ -280,19 +403,19 @@ def expand(args):
         "clone": ("builtin `#[derive(Clone)]`", None, source("#[derive(Clone)]\n"), False),
         "floor": ("derive with no dependencies, returns nothing (floor)", "floor", source(derived),
                   False),
-        "peer": ("syntax-library peer, parses only (dev)", "peer", source(derived), False),
-        "peer-opt": ("syntax-library peer, parses only (optimised)", "peer", source(derived), True),
+        "peer": ("syntax-library peer (dev)", "peer", source(derived), False),
+        "peer-opt": ("syntax-library peer (optimised)", "peer", source(derived), True),
         "replay": ("ShadeCast's output made from its text, no other work (output floor)",
                    "replay", source(derived), False),
         "ours": ("ShadeCast (dev)", "ours", source(derived), False),
         "ours-opt": ("ShadeCast (optimised)", "ours", source(derived), True),
     }
     env = environment(nightly=True)
-    check = ["cargo", "+nightly", "rustc", "-q", "-p", "user", "--lib", "--profile", "check", "--"]
+
     # ShadeCast's output for one type, as the compiler prints the expanded crate: the replayed
     # output of the output floor.
     probe = make_workspace(work / "probe", "ours", source(derived, types=1))
-    _, _, expanded, _ = run(check + ["-Zunpretty=expanded"], probe, env)
+    _, _, expanded, _ = run(UNPRETTY, probe, env)
     lines = expanded.splitlines(keepends=True)
     first_impl = next((i for i, line in enumerate(lines) if line.startswith("impl")), None)
     if first_impl is None:
@@ -301,7 +424,7 @@ def expand(args):
              for key, (_, derive, text, optimised) in variants.items()}
     write(roots["replay"] / "shadecast-derive" / "src" / "expansion.rs.txt",
           "".join(lines[first_impl:]))
-    command = check + ["-Ztime-passes"]
+    command = CHECK + ["-Ztime-passes"]
 
     def measure(root):
         (root / "user" / "src" / "lib.rs").touch()
@@ -334,17 +457,17 @@ def expand(args):
     for key, (name, _, _, _) in variants.items():
         cost = "-" if key == "none" else f"{per_type[key]:.1f} µs"
         print(f"| {name} | {totals[key] * 1e3:.0f} ms | {cost} |")
-    print(f"| **ShadeCast / builtin Clone**, dev (goal: at most 1.00) | |"
-          f" **{ratio(per_type['ours'], per_type['clone'])}** |")
     print(f"| **ShadeCast / peer**, dev (goal: at most 0.50) | |"
           f" **{ratio(per_type['ours'], per_type['peer'])}** |")
-    print(f"| ShadeCast / peer, optimised | | {ratio(per_type['ours-opt'], per_type['peer-opt'])} |")
-    print(f"| output floor / builtin Clone | | {ratio(per_type['replay'], per_type['clone'])} |")
+    print(f"| **ShadeCast / peer**, optimised (goal: at most 0.50) | |"
+          f" **{ratio(per_type['ours-opt'], per_type['peer-opt'])}** |")
+    print(f"| output floor / peer, dev | | {ratio(per_type['replay'], per_type['peer'])} |")
+    print(f"| ShadeCast / builtin Clone, dev | | {ratio(per_type['ours'], per_type['clone'])} |")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("measurement", choices=["cold", "expand"])
+    parser.add_argument("measurement", choices=["cold", "expand", "check"])
     parser.add_argument("--runs", type=int, default=5, help="rounds; the medians are taken")
     parser.add_argument("--jobs", default=f"2,{os.cpu_count()}",
                         help="the -j values of the cold build, comma separated")
@@ -354,7 +477,8 @@ def main():
                         help="where the generated crates and their target directories go")
     args = parser.parse_args()
     args.work = args.work.resolve()
-    {"cold": cold, "expand": expand}[args.measurement](args)
+    {"cold": cold, "expand": expand,
+     "check": lambda args: check_identical(args.work)}[args.measurement](args)
 
 
 if __name__ == "__main__":

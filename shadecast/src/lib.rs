@@ -49,29 +49,57 @@
 //! |---|---|---|
 //! | the integers, `f32`, `f64`, `bool`, `char`, `()` | the same type | copied |
 //! | `&'a T` | `&'sc T` | reborrowed |
-//! | `Cow<'a, B>` | `Cow<'sc, B>` | `Cow::Borrowed` of the source's data, owned or not |
 //! | `String` | `&'sc str` | borrowed |
-//! | `String` | `String` | cloned |
 //! | `Vec<T>` | `&'sc [T]` | borrowed |
-//! | `Box<T>` | `&'sc T` | borrowed |
-//! | `Vec<C>`, `Box<C>`, `Option<C>`, `[C; N]` | `Vec<T>`, `Box<T>`, `Option<T>`, `[T; N]` | element by element, where `T: ShadeCast<'sc, C>` |
+//! | `Box<T>`, `Rc<T>`, `Arc<T>` | `&'sc T` | borrowed (also for `str`, slices and other unsized `T`) |
+//! | `Cow<'a, B>` | `&'sc B` | borrowed, whether the source owns its data or borrows it |
+//! | `Cow<'a, B>` | `Cow<'sc, B>` | `Cow::Borrowed` of the source's data, owned or not |
+//! | `&'a str` | `String` | copied into a new string |
+//! | `&'a [T]` | `Vec<T>` | elements cloned, `T: Clone` |
+//! | `&'a T`, `&'a str`, `&'a [T]` | `Box<T>`, `Box<str>`, `Box<[T]>`, the same with `Rc`, `Arc` | cloned into a new owner, `T: Clone` |
+//! | `&'a B` | `Cow<'sc, B>` | `Cow::Borrowed` |
+//! | `String` | `String` | cloned |
+//! | `Vec<C>`, `VecDeque<C>`, `Box<[C]>`, `Box<C>`, `Option<C>`, `[C; N]` | `Vec<T>`, `VecDeque<T>`, `Box<[T]>`, `Box<T>`, `Option<T>`, `[T; N]` | element by element, where `T: ShadeCast<'sc, C>` |
+//! | `BTreeSet<C>`, `HashSet<C, S>` | `BTreeSet<T>`, `HashSet<T, S>` | element by element, sorted or hashed anew |
+//! | `BTreeMap<KC, VC>`, `HashMap<KC, VC, S>` | `BTreeMap<K, V>`, `HashMap<K, V, S>` | each key and value, where `K: ShadeCast<'sc, KC>` and `V: ShadeCast<'sc, VC>`; sorted or hashed anew |
 //! | tuples of 1 to 12 elements | tuples of the same length | element by element |
 //! | `PhantomData<C>` | `PhantomData<T>` | nothing to convert |
 //!
-//! `String`, `Vec`, `Box` and `Cow` need the feature `alloc`. Types of your own convert once
-//! they derive the trait or implement it (see [`ShadeCast`]).
+//! The borrowing rows make views of owned data; the rows from `&'a str`, `&'a [T]`, `&'a T` and
+//! `&'a B` are the way back, which a type parameter marked `may_borrow` needs as well: a
+//! `Labeled<String>` converts into a `Labeled<&str>` only if `String` can be made from `&str`
+//! (the derive's documentation says why). A converted `HashMap` or `HashSet` hashes with a
+//! clone of the source's hasher (`S: BuildHasher + Clone`): a hasher built with a seed or a key
+//! of the program's hashes the view as it hashes the source, which a new `S::default()` would
+//! not.
+//!
+//! The impls of `String`, `Vec`, `VecDeque`, `Box`, `Rc`, `Arc`, `Cow`, `BTreeMap` and
+//! `BTreeSet` need the feature `alloc`; those of `HashMap` and `HashSet`, the feature `std`.
+//! Types of your own convert once they derive the trait or implement it (see [`ShadeCast`]).
+//!
+//! Standard types that do not convert: `Rc<C>` into `Rc<T>` and `Arc<C>` into `Arc<T>` (a
+//! conversion would have to allocate a new owner and lose the sharing), `Result`, the cells
+//! and locks (`Cell`, `RefCell`, `Mutex`: what a view of their changing contents should hold
+//! is the program's choice), `LinkedList` and `BinaryHeap`. A field of such a type can be
+//! marked `#[shadecast(clone)]` when its clone fits the view (an `Rc<Node<'a>>`, whose lifetime
+//! shortens as the view's does), or wrapped in a newtype with an impl of its own.
 //!
 //! # Features
 //!
-//! - `alloc` (default): the impls for `String`, `Vec`, `Box` and `Cow`;
+//! - `std` (default): the impls for `HashMap` and `HashSet`; turns on `alloc`;
+//! - `alloc` (default, through `std`): the impls for `String`, `Vec`, `VecDeque`, `Box`, `Rc`,
+//!   `Arc`, `Cow`, `BTreeMap` and `BTreeSet`;
 //! - `derive` (default): re-exports `#[derive(ShadeCast)]`, whose crate compiles a C++20 core in
 //!   its build script and so needs a C++20 compiler (GCC 10 or later, or Clang 12 or later).
 //!
-//! Without `alloc` the crate needs only `core`.
+//! The crate is `no_std`: with `default-features = false` it needs only `core`, with the
+//! feature `alloc` only `core` and `alloc`.
 #![no_std]
 
 #[cfg(feature = "alloc")]
 extern crate alloc;
+#[cfg(feature = "std")]
+extern crate std;
 
 #[cfg(feature = "derive")]
 /// Derives `shadecast::ShadeCast` for a struct or enum: a conversion from a reference to a
@@ -134,8 +162,8 @@ extern crate alloc;
 /// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples and markers; derive or write one
 /// for types of your own).
 ///
-/// The type's bounds on its parameters stay in the impl's parameter list; its `where` clause is
-/// not repeated. Const parameters are carried over.
+/// The type's bounds on its parameters stay in the impl's parameter list, and its `where` clause
+/// is carried into the impl. Const parameters are carried over.
 ///
 /// # Attributes
 ///
@@ -205,32 +233,44 @@ extern crate alloc;
 ///   }
 ///   ```
 ///
-/// - A field whose type holds a lifetime but has no impl of the trait: the compiler's "the trait
-///   bound `..: ShadeCast<'sc, ..>` is not satisfied"; derive or write the impl, or mark the
-///   field `clone`.
+/// - A field whose type holds a lifetime but has no impl of the trait: "no `ShadeCast`
+///   conversion from `Header<'sc_inner>` into `Header<'sc>`", at the field's type, naming the
+///   type that lacks the impl (for a `Vec<Header<'a>>` field, `Header`). Derive the trait on
+///   that type if it is yours; wrap a type of another crate in a newtype of your own that
+///   implements the trait (the trait's documentation shows one); or mark the field
+///   `#[shadecast(clone)]` to clone it instead.
 ///
 ///   ```compile_fail,E0277
-///   use std::collections::HashMap;
+///   /// Borrows from the request's text, but derives nothing.
+///   struct Header<'a> {
+///       name: &'a str,
+///   }
 ///
 ///   #[derive(shadecast::ShadeCast)]
-///   struct Index<'a> {
-///       words: HashMap<&'a str, u32>,
+///   struct Request<'a> {
+///       headers: Vec<Header<'a>>,
 ///   }
 ///   ```
 ///
-/// - A bound of the type's `where` clause, which the impl does not repeat: the compiler reports
-///   it unsatisfied; write the bound on the parameter instead (`struct Entry<'a, T: Debug>`).
+/// - A `may_borrow` parameter whose arguments do not convert both ways: the impl needs
+///   `T: ShadeCast<'sc, SCParamCT>` and `SCParamCT: ShadeCast<'sc_inner, T>`, so a call of
+///   `shade_cast` from `Labeled<String>` into `Labeled<Cow<'_, str>>` fails where it is made,
+///   with "no `ShadeCast` conversion from `String` into `Cow<'_, str>`" and "required for
+///   `Labeled<Cow<'_, str>>` to implement `ShadeCast<'_, Labeled<String>>`". Choose arguments
+///   that convert both ways (the `shadecast` crate's table lists them): here a
+///   `Labeled<Cow<'static, str>>` as the source, or a `Labeled<&str>` as the result.
 ///
 ///   ```compile_fail,E0277
-///   use std::fmt::Debug;
+///   use shadecast::ShadeCast;
+///   use std::borrow::Cow;
 ///
-///   #[derive(shadecast::ShadeCast)]
-///   struct Entry<'a, T>
-///   where
-///       T: Debug,
-///   {
-///       value: &'a T,
+///   #[derive(ShadeCast)]
+///   struct Labeled<#[shadecast(may_borrow)] T> {
+///       label: T,
 ///   }
+///
+///   let owned = Labeled { label: String::from("label") };
+///   let view: Labeled<Cow<'_, str>> = ShadeCast::shade_cast(&owned);
 ///   ```
 ///
 /// - The copy impl of a type without a lifetime bounds its type parameters by `Copy + 'static`,
@@ -247,16 +287,13 @@ extern crate alloc;
 ///   ```
 pub use shadecast_derive::ShadeCast;
 
-#[cfg(feature = "alloc")]
-use alloc::{borrow::Cow, borrow::ToOwned, boxed::Box, string::String, vec::Vec};
-use core::marker::PhantomData;
-
 /// A value of `Self` built from a reference to a `C` that lives for `'sc`, borrowing from that
 /// `C` where `Self` has borrowed parts.
 ///
 /// `C` is the source type; `Self` is usually a view of it whose borrows last for `'sc`. Types
 /// without borrowed parts convert from themselves by copy (or clone); types with borrowed parts
-/// point into the source instead of copying what it owns.
+/// point into the source instead of copying what it owns. The crate's documentation lists the
+/// impls for the standard types.
 ///
 /// ```
 /// # #[cfg(feature = "alloc")] {
@@ -289,204 +326,71 @@ use core::marker::PhantomData;
 ///
 /// # Implementing it
 ///
-/// A derived type converts each field that holds a borrow through the field type's own impl,
-/// so a field type without one (the compiler says "the trait bound `..: ShadeCast<'sc, ..>` is
-/// not satisfied") needs an impl: derive it, or write it. An impl for a type with a lifetime
-/// converts from the same type with any lifetime `'a` into the type with `'sc`:
+/// A derived type converts each field that holds a borrow through the field type's own impl.
+/// For a field type without one, the compiler says "no `ShadeCast` conversion from `..` into
+/// `..`": derive the trait on the type if it is yours; for a type of another crate, which the
+/// orphan rule keeps you from implementing the trait for, wrap it in a newtype of your own and
+/// write the impl for that. An impl for a type with a lifetime converts from the same type with
+/// any lifetime `'a` into the type with `'sc`:
 ///
 /// ```
 /// # #[cfg(feature = "derive")] {
 /// use shadecast::ShadeCast;
-/// use std::collections::HashMap;
+/// use std::cell::RefCell;
 ///
-/// /// Word counts whose words borrow from a text.
-/// struct Counts<'a>(HashMap<&'a str, u32>);
+/// /// The first line of a text, found when it is first asked for.
+/// struct FirstLine<'a>(RefCell<Option<&'a str>>);
 ///
-/// impl<'sc, 'a> ShadeCast<'sc, Counts<'a>> for Counts<'sc> {
-///     fn shade_cast(this: &'sc Counts<'a>) -> Self {
-///         // `&'sc Counts<'a>` exists only where `'a` outlives `'sc`.
-///         Counts(this.0.iter().map(|(word, count)| (*word, *count)).collect())
+/// impl<'sc, 'a> ShadeCast<'sc, FirstLine<'a>> for FirstLine<'sc> {
+///     fn shade_cast(this: &'sc FirstLine<'a>) -> Self {
+///         // `&'sc FirstLine<'a>` exists only where `'a` outlives `'sc`, so the `&'a str`
+///         // found so far is a `&'sc str` too.
+///         FirstLine(RefCell::new(*this.0.borrow()))
 ///     }
 /// }
 ///
 /// #[derive(ShadeCast)]
 /// struct Document<'a> {
-///     title: &'a str,
-///     counts: Counts<'a>,
+///     text: &'a str,
+///     first_line: FirstLine<'a>,
 /// }
 ///
-/// let text = String::from("to be or not to be");
-/// let mut counts = HashMap::new();
-/// for word in text.split(' ') {
-///     *counts.entry(word).or_insert(0) += 1;
+/// impl<'a> Document<'a> {
+///     fn first_line(&self) -> &'a str {
+///         *self.first_line.0.borrow_mut().get_or_insert_with(|| {
+///             self.text.lines().next().unwrap_or("")
+///         })
+///     }
 /// }
-/// let document = Document { title: "Hamlet", counts: Counts(counts) };
+///
+/// let text = String::from("To be, or not to be\nthat is the question");
+/// let document = Document { text: &text, first_line: FirstLine(RefCell::new(None)) };
+/// assert_eq!(document.first_line(), "To be, or not to be");
 /// let view: Document<'_> = ShadeCast::shade_cast(&document);
-/// assert_eq!(view.counts.0["be"], 2);
+/// assert!(view.first_line.0.borrow().is_some_and(|line| std::ptr::eq(line, &text[..19])));
 /// # }
 /// ```
+#[diagnostic::on_unimplemented(
+    message = "no `ShadeCast` conversion from `{C}` into `{Self}`",
+    label = "`{Self}` cannot be made from a `&{C}`",
+    note = "if `{Self}` is a type of this crate, derive it: `#[derive(ShadeCast)]`",
+    note = "to clone a field of a derived type instead of converting it, mark the field \
+            `#[shadecast(clone)]`",
+    note = "for a type of another crate, wrap it in a newtype of your own that implements \
+            `ShadeCast` (the trait's documentation shows how)"
+)]
 pub trait ShadeCast<'sc, C: ?Sized> {
     /// Builds the value from `this`, borrowing from it for `'sc` where `Self` borrows.
     fn shade_cast(this: &'sc C) -> Self;
 }
 
-macro_rules! by_copy {
-    ($($ty:ty),* $(,)?) => {$(
-        /// Copies the value.
-        impl<'sc> ShadeCast<'sc, $ty> for $ty {
-            #[inline]
-            fn shade_cast(this: &'sc $ty) -> Self {
-                *this
-            }
-        }
-    )*};
-}
+mod core_impls;
 
-by_copy!(
-    u8,
-    u16,
-    u32,
-    u64,
-    u128,
-    usize,
-    i8,
-    i16,
-    i32,
-    i64,
-    i128,
-    isize,
-    f32,
-    f64,
-    bool,
-    char,
-    ()
-);
-
-/// Reborrows the referenced value for `'sc`. The source `&'a T` outlives `'sc` (`'a: 'sc`),
-/// which the argument's type `&'sc &'a T` already guarantees.
-impl<'sc, 'a, T: ?Sized> ShadeCast<'sc, &'a T> for &'sc T {
-    #[inline]
-    fn shade_cast(this: &'sc &'a T) -> Self {
-        this
-    }
-}
-
-/// A `Cow::Borrowed` view of the source's data, whether the source owns it or borrows it.
 #[cfg(feature = "alloc")]
-impl<'sc, 'a, B: ToOwned + ?Sized> ShadeCast<'sc, Cow<'a, B>> for Cow<'sc, B> {
-    #[inline]
-    fn shade_cast(this: &'sc Cow<'a, B>) -> Self {
-        Cow::Borrowed(this)
-    }
-}
+mod alloc_impls;
 
-/// Borrows the string's contents.
-#[cfg(feature = "alloc")]
-impl<'sc> ShadeCast<'sc, String> for &'sc str {
-    #[inline]
-    fn shade_cast(this: &'sc String) -> Self {
-        this
-    }
-}
-
-/// Borrows the vector's elements.
-#[cfg(feature = "alloc")]
-impl<'sc, T> ShadeCast<'sc, Vec<T>> for &'sc [T] {
-    #[inline]
-    fn shade_cast(this: &'sc Vec<T>) -> Self {
-        this
-    }
-}
-
-/// Borrows the boxed value.
-#[cfg(feature = "alloc")]
-impl<'sc, T: ?Sized> ShadeCast<'sc, Box<T>> for &'sc T {
-    #[inline]
-    fn shade_cast(this: &'sc Box<T>) -> Self {
-        this
-    }
-}
-
-/// Clones the string: for a type parameter set to `String`, whose fields the derive converts
-/// through `String: ShadeCast<'sc, String>`.
-#[cfg(feature = "alloc")]
-impl<'sc> ShadeCast<'sc, String> for String {
-    #[inline]
-    fn shade_cast(this: &'sc String) -> Self {
-        this.clone()
-    }
-}
-
-/// A new vector of the elements converted one by one, so that a `Vec<&'sc str>` is built from a
-/// `Vec<&'a str>` or a `Vec<String>`, and a `Vec<T>` from itself.
-#[cfg(feature = "alloc")]
-impl<'sc, T: ShadeCast<'sc, C>, C> ShadeCast<'sc, Vec<C>> for Vec<T> {
-    fn shade_cast(this: &'sc Vec<C>) -> Self {
-        this.iter().map(T::shade_cast).collect()
-    }
-}
-
-/// A new box of the converted value.
-#[cfg(feature = "alloc")]
-impl<'sc, T: ShadeCast<'sc, C>, C> ShadeCast<'sc, Box<C>> for Box<T> {
-    #[inline]
-    fn shade_cast(this: &'sc Box<C>) -> Self {
-        Box::new(T::shade_cast(this))
-    }
-}
-
-/// The converted value, if there is one.
-impl<'sc, T: ShadeCast<'sc, C>, C> ShadeCast<'sc, Option<C>> for Option<T> {
-    #[inline]
-    fn shade_cast(this: &'sc Option<C>) -> Self {
-        this.as_ref().map(T::shade_cast)
-    }
-}
-
-/// Every element converted.
-impl<'sc, T: ShadeCast<'sc, C>, C, const N: usize> ShadeCast<'sc, [C; N]> for [T; N] {
-    #[inline]
-    fn shade_cast(this: &'sc [C; N]) -> Self {
-        core::array::from_fn(|i| T::shade_cast(&this[i]))
-    }
-}
-
-/// A marker holds no data: any marker converts into any other.
-impl<'sc, T: ?Sized, C: ?Sized> ShadeCast<'sc, PhantomData<C>> for PhantomData<T> {
-    #[inline]
-    fn shade_cast(_: &'sc PhantomData<C>) -> Self {
-        PhantomData
-    }
-}
-
-macro_rules! tuples {
-    ($(($($t:ident $c:ident $i:tt),+))*) => {$(
-        /// Every element converted.
-        impl<'sc, $($t: ShadeCast<'sc, $c>, $c),+> ShadeCast<'sc, ($($c,)+)> for ($($t,)+) {
-            #[inline]
-            fn shade_cast(this: &'sc ($($c,)+)) -> Self {
-                ($($t::shade_cast(&this.$i),)+)
-            }
-        }
-    )*};
-}
-
-tuples! {
-    (T0 C0 0)
-    (T0 C0 0, T1 C1 1)
-    (T0 C0 0, T1 C1 1, T2 C2 2)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5, T6 C6 6)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5, T6 C6 6, T7 C7 7)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5, T6 C6 6, T7 C7 7, T8 C8 8)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5, T6 C6 6, T7 C7 7, T8 C8 8, T9 C9 9)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5, T6 C6 6, T7 C7 7, T8 C8 8, T9 C9 9,
-     T10 C10 10)
-    (T0 C0 0, T1 C1 1, T2 C2 2, T3 C3 3, T4 C4 4, T5 C5 5, T6 C6 6, T7 C7 7, T8 C8 8, T9 C9 9,
-     T10 C10 10, T11 C11 11)
-}
+#[cfg(feature = "std")]
+mod std_impls;
 
 #[cfg(test)]
 mod tests;

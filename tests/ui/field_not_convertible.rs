@@ -1,10 +1,22 @@
 // A field that holds a borrow is converted through its own type's `ShadeCast` impl; when there
-// is none, the compiler names the type.
+// is none, the message names the type that lacks it (inside the `Vec`, `Header`) and the notes
+// say the three ways out.
 use shadecast::ShadeCast;
-use std::collections::HashMap;
+
+/// Borrows from the request's text, but derives nothing.
+pub struct Header<'a> {
+    pub name: &'a str,
+    pub value: &'a str,
+}
 
 #[derive(ShadeCast)]
-pub struct Index<'a> {
-    pub words: HashMap<&'a str, u32>,
+pub struct Request<'a> {
+    pub path: &'a str,
+    pub headers: Vec<Header<'a>>,
 }
-//~ ERROR 8:16 the trait bound `HashMap<&'sc str, u32>: ShadeCast<'sc, HashMap<&'sc_inner str, u32>>` is not satisfied
+//~ ERROR 15:18 no `ShadeCast` conversion from `Header<'sc_inner>` into `Header<'sc>`
+//~| `Header<'sc>` cannot be made from a `&Header<'sc_inner>`
+//~| if `Header<'sc>` is a type of this crate, derive it: `#[derive(ShadeCast)]`
+//~| mark the field `#[shadecast(clone)]`
+//~| wrap it in a newtype of your own that implements `ShadeCast`
+//~| required for `Vec<Header<'sc>>` to implement `ShadeCast<'sc, Vec<Header<'sc_inner>>>`

@@ -57,15 +57,16 @@ TEST(TokensRegression, HashBangAfterBlanksIsTokens) {
 }
 
 // A literal record holding a comment was lexed as a doc comment without the checks that come
-// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder.
+// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder. The
+// decoder now takes a literal's text as it is; the lexer's classification still says no.
 TEST(TokensRegression, CommentIsNoLiteral) {
   for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
     EXPECT_FALSE(classify_literal(text).has_value()) << text;
     std::vector<std::uint8_t> wire{3, 0, 0, 0, 0, static_cast<std::uint8_t>(text.size()), 0, 0, 0};
     wire.insert(wire.end(), text.begin(), text.end());
     WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
-    ASSERT_TRUE(decoded.error) << text;
-    EXPECT_NE(decoded.error->find("not a single literal"), std::string::npos) << *decoded.error;
+    ASSERT_FALSE(decoded.error) << text;
+    EXPECT_EQ(decoded.tokens[0].text.view(), text);
   }
 }
 

@@ -1,10 +1,12 @@
-//! Parses the input as a derive input and builds its variant structure, then returns nothing.
-use proc_macro::TokenStream;
+//! The peer of the comparison, written for the benchmark only: ShadeCast's derive written the
+//! usual way, on the Rust syntax library (with its `full`, `fold` and `visit` features), its
+//! quoting and token libraries and its derive-helper library, in the versions Debian packages.
+//! It emits the same impl as ShadeCast (compiler_bench.py checks that token for token).
+extern crate proc_macro;
 
-fn shade_cast_peer(structure: helper::Structure) -> TokenStream {
-    // Keeps the parse and the structure from being optimised away.
-    std::hint::black_box(&structure);
-    TokenStream::new()
+mod expand;
+
+#[proc_macro_derive(ShadeCast, attributes(shadecast))]
+pub fn sc_derive(input: proc_macro::TokenStream) -> proc_macro::TokenStream {
+    expand::derive(input.into()).into()
 }
-
-helper::decl_derive!([ShadeCast, attributes(shadecast)] => shade_cast_peer);
