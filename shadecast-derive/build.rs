@@ -75,7 +75,8 @@ fn main() {
     let libcxx_asked =
         command.contains(&String::from(LIBCXX_FLAG)) || flags.contains(&String::from(LIBCXX_FLAG));
     command.push(String::from("-std=c++20"));
-    // Windows code is position-independent without it, and GCC warns about the flag there.
+    // Windows objects need no position-independent code to go into a DLL, and Clang refuses
+    // the flag for some Windows targets; Rust's C/C++ build helper leaves it out there too.
     if !windows {
         command.push(String::from("-fPIC"));
     }

@@ -14,6 +14,7 @@
 #         then with CXX_<host triple>=g++ and an explicit --target: both must build.
 # ccache  Two cold builds of the user crate in two target directories with CXX="ccache g++" and
 #         a fresh CCACHE_DIR: the first misses every unit, the second hits every one.
+# sccache The same with RUSTC_WRAPPER=sccache and a fresh SCCACHE_DIR, on a server of its own.
 # libcxx  The derive built with clang++ and libc++ (and linked with libc++ alone), and the
 #         end-to-end tests run against it.
 # mingw   Every unit set compiled for Windows with MinGW-w64 through the build script, warnings
@@ -26,7 +27,7 @@
 set -euo pipefail
 
 if (($# != 2)); then
-  echo "usage: $0 script|cross|ccache|libcxx|mingw SCRATCH_DIR" >&2
+  echo "usage: $0 script|cross|ccache|sccache|libcxx|mingw SCRATCH_DIR" >&2
   exit 2
 fi
 check=$1
@@ -302,6 +303,27 @@ check_ccache() {
   echo "build check ccache: the second target directory hit all $units units"
 }
 
+check_sccache() {
+  need sccache g++
+  user_crate
+  # A server of its own: a fresh cache, a port no other server listens on, and stopped at the end.
+  local port
+  port=$((20000 + RANDOM % 20000))
+  cache=(SCCACHE_DIR="$scratch/sccache" SCCACHE_SERVER_PORT="$port" SCCACHE_IDLE_TIMEOUT=120)
+  clean "${cache[@]}" sccache --start-server >/dev/null || fail "sccache does not start"
+  trap 'clean "${cache[@]}" sccache --stop-server >/dev/null 2>&1 || true' EXIT
+  counter() { clean "${cache[@]}" sccache --show-stats | sed -n "s/^$1 *//p"; }
+  build_user "$scratch/first" "${cache[@]}" RUSTC_WRAPPER=sccache || fail "the first build failed"
+  local units
+  units=$(counter 'Cache misses (C\/C++)')
+  ((${units:-0} > 0)) || fail "the first build sent no C++ unit through sccache"
+  clean "${cache[@]}" sccache --zero-stats >/dev/null
+  build_user "$scratch/second" "${cache[@]}" RUSTC_WRAPPER=sccache || fail "the second build failed"
+  [[ $(counter 'Cache hits (C\/C++)') == "$units" && -z $(counter 'Cache misses (C\/C++)') ]] ||
+    fail "the second build in another target directory hit $(counter 'Cache hits (C\/C++)') of $units units"
+  echo "build check sccache: RUSTC_WRAPPER=sccache cached the C++ units; the second target directory hit all $units"
+}
+
 check_libcxx() {
   need clang++
   [[ -n $(echo '#include <string>' | clang++ -x c++ -std=c++20 -stdlib=libc++ -E - 2>/dev/null) ]] ||
@@ -335,7 +357,7 @@ $(cat "$scratch/out-$jobs.stderr")"
 }
 
 case $check in
-  script | cross | ccache | libcxx | mingw) "check_$check" ;;
+  script | cross | ccache | sccache | libcxx | mingw) "check_$check" ;;
   *)
     echo "unknown check $check" >&2
     exit 2
