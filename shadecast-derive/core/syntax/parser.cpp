@@ -208,6 +208,7 @@ Parsed parse_pattern(const TokenStream& tokens) { return parse_whole(tokens, par
 Parsed parse_where_predicate(const TokenStream& tokens) {
   return parse_whole(tokens, parse_where_predicate);
 }
+Parsed parse_where_clause(const TokenStream& tokens) { return parse_whole(tokens, parse_where_clause); }
 Parsed parse_generic_param(const TokenStream& tokens) {
   return parse_whole(tokens, parse_generic_param);
 }
