@@ -38,10 +38,10 @@ bool peek_bound_start(const Parser& p, std::size_t ahead = 0) {
   return is_segment_token(t) || t->is_ident("for") || t->is_ident("const") || t->is_ident("use");
 }
 
-// `dyn` starts a trait object where a bound follows it other than a path with a leading `::`:
-// in edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
-bool peek_dyn_bounds(const Parser& p) {
-  return p.peek_keyword("dyn") && !p.peek_op("::", 1) && peek_bound_start(p, 1);
+// Whether the `dyn` at the cursor starts a trait object: a bound follows it, other than a path
+// with a leading `::`. In edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
+bool dyn_starts_trait_object(const Parser& p) {
+  return !p.peek_op("::", 1) && peek_bound_start(p, 1);
 }
 
 bool parse_type_impl(Parser& p, Node& parent, bool allow_plus);
@@ -403,7 +403,7 @@ TypeStart type_start(const Parser& p) {
     case TokenTree::Kind::Ident:
       if (t->raw) return TypeStart::Path;
       if (is_underscore_token(t)) return TypeStart::Infer;
-      if (peek_dyn_bounds(p)) return TypeStart::Dyn;
+      if (t->text == "dyn" && dyn_starts_trait_object(p)) return TypeStart::Dyn;
       if (t->text == "impl") return TypeStart::Impl;
       if (t->text == "for" && p.peek_punct('<', 1)) return TypeStart::For;
       if (starts_fn_ptr(p)) return TypeStart::FnPtr;
