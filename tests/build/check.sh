@@ -207,10 +207,11 @@ $(cat "$scratch/out.stderr")"
   # The same command in every output directory but for the object; by a path in the crate, from
   # the crate's folder.
   run
-  grep -- " -c " "$log" | sed "s|$scratch/out/|OUT/|g" >"$scratch/calls-1.log"
+  # The compilers run at once; the order in which they write down their calls is not theirs.
+  grep -- " -c " "$log" | sed "s|$scratch/out/|OUT/|g" | LC_ALL=C sort >"$scratch/calls-1.log"
   rm -f "$log"
   run_build_script "$scratch/elsewhere" "${base[@]}" || fail "the build script failed"
-  grep -- " -c " "$log" | sed "s|$scratch/elsewhere/|OUT/|g" >"$scratch/calls-2.log"
+  grep -- " -c " "$log" | sed "s|$scratch/elsewhere/|OUT/|g" | LC_ALL=C sort >"$scratch/calls-2.log"
   cmp -s "$scratch/calls-1.log" "$scratch/calls-2.log" ||
     fail "the compiler commands differ between output directories:
 $(diff "$scratch/calls-1.log" "$scratch/calls-2.log")"
