@@ -7,10 +7,11 @@
 // Each PATH is a `.rs` file or a directory searched recursively for them. With `--crates`, the
 // sources are the `src/` trees of the crates that LIST names (one a line, `#` comments), each
 // found in DIR as `<crate>-<version>`, as Debian installs them under /usr/share/cargo/registry:
-// only those, since a registry holds other files named `.rs` too. A listed crate that is not
-// installed is skipped with a note. Items are found as tools/items/item_finder.h finds them: at
-// the top level and nested in module, impl and trait bodies, function bodies and blocks, not in
-// macro bodies or attributes.
+// only those, since a registry holds other files named `.rs` too. Each crate's files are read in
+// the edition its Cargo.toml gives (2015 when it gives none), PATHs in edition 2021. A listed
+// crate that is not installed is skipped with a note. Items are found as tools/items/item_finder.h
+// finds them: at the top level and nested in module, impl and trait bodies, function bodies and
+// blocks, not in macro bodies or attributes.
 //
 // Prints each failure as `file:line:column: message`, then the summary line
 // `N items in M files, K failed`, and exits non-zero when any item failed or a file did not lex
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using shadecast::items::FoundItem;
+using shadecast::tokens::Edition;
 using shadecast::tokens::Lexed;
 using shadecast::tokens::SourceMap;
 using shadecast::tokens::Span;
@@ -68,13 +70,21 @@ void check_item(const std::string& file, const Lexed& lexed, const FoundItem& fo
   }
 }
 
-void check_file(const fs::path& path, Totals& totals) {
+// A source file and the edition of its crate.
+struct Source {
+  fs::path path;
+  Edition edition;
+  friend bool operator<(const Source& a, const Source& b) { return a.path < b.path; }
+};
+
+void check_file(const Source& source_file, Totals& totals) {
+  const fs::path& path = source_file.path;
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   std::string source = text.str();
   ++totals.files;
-  Lexed lexed = shadecast::tokens::lex(source);
+  Lexed lexed = shadecast::tokens::lex(source, source_file.edition);
   std::string file = path.string();
   if (lexed.error) {
     ++totals.unlexed;
@@ -82,7 +92,7 @@ void check_file(const fs::path& path, Totals& totals) {
                 lexed.error->position.column, lexed.error->message.c_str());
     return;
   }
-  for (const FoundItem& item : shadecast::items::find_items(lexed.tokens)) {
+  for (const FoundItem& item : shadecast::items::find_items(lexed.tokens, source_file.edition)) {
     check_item(file, lexed, item, totals);
   }
 }
@@ -117,7 +127,28 @@ bool read_crate_list(const fs::path& list, std::vector<std::string>& crates) {
   return true;
 }
 
-void collect(const fs::path& path, std::vector<fs::path>& files) {
+// The edition that the `[package]` table of a crate's Cargo.toml names: `edition = "2018"`.
+Edition edition_of_crate(const fs::path& crate_dir) {
+  std::ifstream in(crate_dir / "Cargo.toml");
+  std::string line;
+  bool in_package = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("[")) {
+      in_package = line.starts_with("[package]");
+      continue;
+    }
+    if (!in_package || !line.starts_with("edition")) continue;
+    std::size_t open = line.find('"');
+    std::size_t close = line.find('"', open + 1);
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::optional<Edition> edition =
+        shadecast::tokens::edition_named(std::string_view(line).substr(open + 1, close - open - 1));
+    if (edition) return *edition;
+  }
+  return Edition::k2015;
+}
+
+void collect(const fs::path& path, Edition edition, std::vector<Source>& files) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
     for (fs::recursive_directory_iterator
@@ -125,10 +156,12 @@ void collect(const fs::path& path, std::vector<fs::path>& files) {
          end;
          it != end; it.increment(ec)) {
       if (ec) break;
-      if (it->is_regular_file(ec) && it->path().extension() == ".rs") files.push_back(it->path());
+      if (it->is_regular_file(ec) && it->path().extension() == ".rs") {
+        files.push_back({it->path(), edition});
+      }
     }
   } else {
-    files.push_back(path);
+    files.push_back({path, edition});
   }
 }
 
@@ -163,7 +196,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
-  std::vector<fs::path> files;
+  std::vector<Source> files;
   bool any = false;
   if (crate_list) {
     std::vector<std::string> crates;
@@ -176,7 +209,7 @@ int main(int argc, char** argv) {
       if (versions.empty()) std::printf("corpus: skipped %s (not installed)\n", crate.c_str());
       for (const fs::path& version : versions) {
         any = true;
-        collect(version / "src", files);
+        collect(version / "src", edition_of_crate(version), files);
       }
     }
   }
@@ -191,7 +224,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     any = true;
-    collect(root, files);
+    collect(root, Edition::k2021, files);
   }
   if (!any) {
     std::printf("corpus: skipped, no sources\n");
@@ -199,7 +232,7 @@ int main(int argc, char** argv) {
   }
   std::sort(files.begin(), files.end());
   Totals totals;
-  for (const fs::path& f : files) check_file(f, totals);
+  for (const Source& f : files) check_file(f, totals);
   if (totals.unlexed > 0) std::printf("%zu files not lexed\n", totals.unlexed);
   std::printf("%zu items in %zu files, %zu failed\n", totals.items, totals.files, totals.failed);
   return totals.failed == 0 && totals.unlexed == 0 ? 0 : 1;

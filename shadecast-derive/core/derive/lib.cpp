@@ -41,17 +41,26 @@ Error Error::over(const Node& node, std::string message) {
   return Error{std::move(message), first->span, last->span};
 }
 
+// Every token resolves names as the call site does, and is located where the error points. A
+// leading `::` names the extern prelude, where `core` is, in code of edition 2018 and later; with
+// the user's own spans, in an edition 2015 crate, it would be a path from the crate root, which
+// has no `core`. The call site has the derive crate's edition, so `::core` resolves in every
+// edition, `no_std` crates included. (The compiler then adds its note that the error comes from
+// the derive.) All tokens share the one resolution, so that the compiler still joins `start` and
+// `end` into one range.
 void Error::append_compile_error(TokenStream& out) const {
-  out.push_back(TokenTree::punct(':', Spacing::Joint, start));
-  out.push_back(TokenTree::punct(':', Spacing::Alone, start));
-  out.push_back(TokenTree::ident("core", start));
-  out.push_back(TokenTree::punct(':', Spacing::Joint, start));
-  out.push_back(TokenTree::punct(':', Spacing::Alone, start));
-  out.push_back(TokenTree::ident("compile_error", start));
-  out.push_back(TokenTree::punct('!', Spacing::Alone, start));
+  Span head = Span::call_site_located_at(start);
+  Span tail = Span::call_site_located_at(end);
+  out.push_back(TokenTree::punct(':', Spacing::Joint, head));
+  out.push_back(TokenTree::punct(':', Spacing::Alone, head));
+  out.push_back(TokenTree::ident("core", head));
+  out.push_back(TokenTree::punct(':', Spacing::Joint, head));
+  out.push_back(TokenTree::punct(':', Spacing::Alone, head));
+  out.push_back(TokenTree::ident("compile_error", head));
+  out.push_back(TokenTree::punct('!', Spacing::Alone, head));
   TokenStream message_literal;
-  message_literal.push_back(tokens::string_literal(message, end));
-  out.push_back(TokenTree::group(Delimiter::Brace, std::move(message_literal), end));
+  message_literal.push_back(tokens::string_literal(message, tail));
+  out.push_back(TokenTree::group(Delimiter::Brace, std::move(message_literal), tail));
 }
 
 TokenStream Error::to_compile_error() const {

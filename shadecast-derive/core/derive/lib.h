@@ -40,7 +40,8 @@ struct Error {
   // From the first to the last token that `node` prints; the call site if it prints none.
   static Error over(const syntax::Node& node, std::string message);
 
-  // Appends `::core::compile_error! { "<message>" }`.
+  // Appends `::core::compile_error! { "<message>" }`, which resolves in every edition: its
+  // tokens resolve at the call site, and are located at `start` (the head) and `end`.
   void append_compile_error(tokens::TokenStream& out) const;
   tokens::TokenStream to_compile_error() const;
 };

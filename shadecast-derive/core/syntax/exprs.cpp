@@ -93,7 +93,7 @@ bool can_begin_expr(const Parser& p, ExprContext ctx) {
     case TokenTree::Kind::Group:
       return !(ctx.no_struct && t->is_group(Delimiter::Brace));
     case TokenTree::Kind::Ident:
-      return t->raw || !tokens::is_keyword(t->text) || keyword_starts_expr(t->text);
+      return is_name_token(t) || is_underscore_token(t) || keyword_starts_expr(t->text);
     case TokenTree::Kind::Punct:
       switch (t->ch) {
         case '!':
@@ -575,6 +575,16 @@ bool closure_follows(const Parser& p, std::size_t ahead) {
          p.peek_keyword("async", ahead);
 }
 
+// Whether `t`, at the cursor, is `async` or `try` starting its block or closure: `async {`,
+// `async move {`, `async |x|`, `try {`. In edition 2015 code both are names, and then a path.
+bool keyword_expr_follows(const Parser& p, const TokenTree& t) {
+  if (t.raw) return false;
+  if (t.text == "try") return p.peek_group(Delimiter::Brace, 1);
+  if (t.text != "async") return false;
+  std::size_t keywords = p.peek_keyword("move", 1) ? 2 : 1;
+  return p.peek_group(Delimiter::Brace, keywords) || closure_follows(p, 1);
+}
+
 // The keywords that start expressions.
 enum class Keyword : std::uint8_t {
   kOther,
@@ -690,11 +700,13 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
     case TokenTree::Kind::Punct:
       if (t->is_punct('<') || p.peek_op("::")) return parse_path_expr(p, parent, ctx);
       if (t->is_punct('|')) return parse_closure(p, parent, ctx);
-      if (t->is_punct('_')) return push_token_node(p, parent, NodeKind::ExprInfer);
       break;
     case TokenTree::Kind::Ident: {
       if (is_underscore_token(t)) return push_token_node(p, parent, NodeKind::ExprInfer);
-      if (!t->raw && tokens::is_keyword(t->text) && !is_segment_token(t)) {
+      if (!t->raw && !is_segment_token(t)) {
+        return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
+      }
+      if (keyword_expr_follows(p, *t)) {
         return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       }
       return parse_path_expr(p, parent, ctx);
@@ -838,7 +850,7 @@ bool parse_const_arg_expr(Parser& p, Node& parent) {
 }
 
 bool is_underscore_token(const tokens::TokenTree* t) {
-  return t && (t->is_ident("_") || t->is_punct('_'));
+  return t && t->is_ident("_");
 }
 
 // ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*

@@ -103,7 +103,7 @@ bool is_name(const TokenTree& t) {
   if (!t.is_ident()) return false;
   if (t.raw) return true;
   std::string_view text = t.text;
-  return !(text.size() == 1 && text[0] == '_') && !is_keyword(text);
+  return !(text.size() == 1 && text[0] == '_') && !is_keyword(text, Edition::k2015);
 }
 
 bool is_path_segment(const TokenTree& t) {

@@ -48,8 +48,11 @@ bool is_keyword(std::string_view word, Edition edition = Edition::k2021);
 bool can_be_raw(std::string_view name);
 
 // Whether `t` is an identifier that can name a type, field, binding or method: a raw
-// identifier, or one that is neither a keyword nor `_` (which lexes as an identifier but names
-// nothing).
+// identifier, or one that is neither a keyword of edition 2015 nor `_` (which lexes as an
+// identifier but names nothing). The words that later editions reserved (`async`, `await`,
+// `dyn`, `try`, `gen`) are names: code of those editions writes them raw where they name
+// something, so they come as plain identifiers only from code in which they are names. Where
+// such a word has a meaning, the parser looks for that first (`async {`, `dyn Trait`).
 bool is_name(const TokenTree& t);
 
 // Whether `t` can be a path segment: a name, or `self`, `Self`, `super`, `crate`.

@@ -60,8 +60,12 @@ enum class Quoted : std::uint8_t { Char, Byte, Str, ByteStr, CStr };
 
 class Lexer {
  public:
-  Lexer(std::string_view text, bool keep_positions, Span fixed_span)
-      : text_(text), keep_positions_(keep_positions), fixed_span_(fixed_span), tracker_(text, 0) {}
+  Lexer(std::string_view text, bool keep_positions, Span fixed_span, Edition edition)
+      : text_(text),
+        keep_positions_(keep_positions),
+        fixed_span_(fixed_span),
+        edition_(edition),
+        tracker_(text, 0) {}
 
   Lexed lex_source();
   std::optional<LiteralKind> lex_single_literal();
@@ -77,6 +81,9 @@ class Lexer {
 
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
   bool fail(std::size_t offset, std::string message);
+  // Since edition 2021 an identifier or lifetime directly followed by `#`, `"` or `'` is a
+  // prefix reserved for later use, an error; before, the identifier stands alone.
+  bool prefixes_reserved() const { return edition_ >= Edition::k2021; }
   bool decode(std::size_t at, Decoded& out);
   Span span_at(std::size_t offset);
   TokenStream& out() { return frames_.empty() ? root_ : frames_.back().stream; }
@@ -104,6 +111,7 @@ class Lexer {
   std::size_t pos_ = 0;
   bool keep_positions_;
   Span fixed_span_;
+  Edition edition_;
   PositionTracker tracker_;
   SourceMap source_map_;
   TokenStream root_;
@@ -277,6 +285,11 @@ bool Lexer::lex_token() {
   if (c == '\'') return lex_quote(pos_);
   if (c == '"') return lex_string(pos_, pos_, Quoted::Str);
   if (is_digit(static_cast<unsigned char>(c))) return lex_number();
+  if (c == '#' && edition_ >= Edition::k2024 && (at(pos_ + 1) == '"' || at(pos_ + 1) == '#')) {
+    // Reserved since edition 2024 for strings guarded by `#`s.
+    return fail(pos_, at(pos_ + 1) == '"' ? "invalid string literal"
+                                          : "reserved multi-hash token is forbidden");
+  }
   if (is_operator_char(c)) return lex_punct();
   Decoded d;
   if (!decode(pos_, d)) return false;
@@ -355,15 +368,21 @@ bool Lexer::lex_word() {
   if (word == "br" && (next == '"' || next == '#')) {
     return lex_raw_string(start, end, LiteralKind::RawByteStr);
   }
-  if (word == "cr" && (next == '"' || next == '#')) {
-    return lex_raw_string(start, end, LiteralKind::RawCStr);
-  }
   if (word == "b" && next == '\'') return lex_char(start, end + 1, Quoted::Byte);
   if (word == "b" && next == '"') return lex_string(start, end, Quoted::ByteStr);
-  if (word == "c" && next == '"') return lex_string(start, end, Quoted::CStr);
-  if (next == '#' || next == '"' || next == '\'') {
+  // C strings came with edition 2021; before, `c"a"` is `c` and `"a"`, and `cr"a"` is `c` and
+  // the raw string `r"a"`.
+  bool c_string = word == "c" ? next == '"' : word == "cr" && (next == '"' || next == '#');
+  if (c_string && edition_ >= Edition::k2021) {
+    return word == "c" ? lex_string(start, end, Quoted::CStr)
+                       : lex_raw_string(start, end, LiteralKind::RawCStr);
+  }
+  if (c_string) {
+    end = start + 1;
+  } else if ((next == '#' || next == '"' || next == '\'') && prefixes_reserved()) {
     return fail(start, "prefix `" + std::string(word) + "` is unknown");
   }
+  word = text_.substr(start, end - start);
   out().push_back(TokenTree::ident(word, span_at(start)));
   pos_ = end;
   return true;
@@ -381,7 +400,8 @@ bool Lexer::lex_quote(std::size_t start) {
   if (at(after) == '\'' || !(is_id_start(first.ch) || starts_with_digit)) {
     return lex_char(start, p, Quoted::Char);
   }
-  if (first.ch == 'r' && at(after) == '#' && after + 1 < text_.size()) {
+  // Raw lifetimes came with edition 2021; before, `'r#a` is `'r`, `#` and `a`.
+  if (first.ch == 'r' && at(after) == '#' && after + 1 < text_.size() && prefixes_reserved()) {
     Decoded d = decode_utf8(text_, after + 1);
     if (d.length != 0 && is_id_start(d.ch)) {
       std::size_t name_end = after + 1;
@@ -400,7 +420,7 @@ bool Lexer::lex_quote(std::size_t start) {
   if (!eat_identifier(end)) return false;
   if (at(end) == '\'') return fail(start, "character literal may only contain one codepoint");
   if (starts_with_digit) return fail(start, "lifetimes cannot start with a number");
-  if (at(end) == '#') {
+  if (at(end) == '#' && prefixes_reserved()) {
     return fail(start, "prefix `" + std::string(text_.substr(start, end - start)) + "` is unknown");
   }
   out().push_back(TokenTree::punct('\'', Spacing::Joint, span_at(start)));
@@ -839,12 +859,10 @@ constexpr PlainClasses kPlainClasses = make_plain_classes();
 // its exact room.
 class PlainLexer {
  public:
-  static constexpr std::size_t kMaxTokens = 512;
-
   PlainLexer(std::string_view text, Span span) : text_(text), span_(span) {}
 
   bool lex(TokenStream& out) {
-    std::optional<PlainScan> scan = scan_plain(text_, tokens_, kMaxTokens);
+    std::optional<PlainScan> scan = room_.scan(text_);
     if (!scan) return false;
     build(scan->tokens, scan->root_trees);
     out = std::move(streams_[0]);
@@ -856,30 +874,33 @@ class PlainLexer {
     const char* const text = text_.data();
     std::size_t depth = 0;
     streams_[0].reserve(root_trees);
-    const PlainToken* const end = tokens_ + count;
-    for (const PlainToken* t = tokens_; t != end; ++t) {
+    const PlainToken* const end = room_.tokens + count;
+    for (const PlainToken* t = room_.tokens; t != end; ++t) {
       switch (t->kind) {
         case PlainToken::Kind::Open:
           ++depth;
-          streams_[depth].reserve(t->second);
+          streams_[depth].reserve(t->group.trees);
           break;
         case PlainToken::Kind::Close:
           streams_[depth - 1].push_group(t->delimiter, std::move(streams_[depth]), span_);
           --depth;
           break;
         case PlainToken::Kind::Ident:
-          streams_[depth].push_ident(std::string_view(text + t->first, t->second), span_);
+          streams_[depth].push_ident(std::string_view(text + t->name.offset, t->name.length),
+                                     span_);
           break;
         case PlainToken::Kind::Punct:
           streams_[depth].push_punct(t->ch, t->spacing, span_);
           break;
+        case PlainToken::Kind::Leaf:
+          break;  // not made by `scan_plain`
       }
     }
   }
 
   std::string_view text_;
   Span span_;
-  PlainToken tokens_[kMaxTokens];
+  PlainTokenRoom room_;
   TokenStream streams_[kMaxPlainDepth + 1];
 };
 
@@ -924,8 +945,8 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
                               Spacing::Alone,
                               0,
                               Delimiter::None,
-                              static_cast<std::uint32_t>(word - begin),
-                              static_cast<std::uint32_t>(p - word)};
+                              {PlainToken::Name{static_cast<std::uint32_t>(word - begin),
+                                                static_cast<std::uint32_t>(p - word)}}};
         ++trees;
         continue;
       }
@@ -936,8 +957,7 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
                               joint ? Spacing::Joint : Spacing::Alone,
                               c,
                               Delimiter::None,
-                              0,
-                              0};
+                              {}};
         ++trees;
         continue;
       }
@@ -946,7 +966,7 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
         if (p + 1 == end || class_of[static_cast<unsigned char>(p[1])] != PlainClass::WordStart) {
           return std::nullopt;
         }
-        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, 0, 0};
+        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, {}};
         ++trees;
         ++p;
         continue;
@@ -957,15 +977,15 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
         opens[depth] = static_cast<std::uint32_t>(token - out);
         closes[depth] = closing_of(c);
         trees = 0;
-        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, c, delimiter_of(c), 0, 0};
+        // Its `group` is set at the closing token.
+        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, c, delimiter_of(c), {}};
         ++p;
         continue;
       case PlainClass::Close: {
         if (depth == 0 || closes[depth] != c) return std::nullopt;
         PlainToken& open = out[opens[depth]];
-        open.first = static_cast<std::uint32_t>(token - out);
-        open.second = trees;
-        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, c, open.delimiter, 0, 0};
+        open.group = PlainToken::Group{static_cast<std::uint32_t>(token - out), trees};
+        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, c, open.delimiter, {}};
         --depth;
         trees = outer_trees[depth];
         ++p;
@@ -979,16 +999,18 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
   return PlainScan{static_cast<std::size_t>(token - out), trees};
 }
 
-Lexed lex(std::string_view source) { return Lexer(source, true, Span{}).lex_source(); }
+Lexed lex(std::string_view source, Edition edition) {
+  return Lexer(source, true, Span{}, edition).lex_source();
+}
 
 Lexed lex_with_span(std::string_view source, Span span) {
   Lexed plain;
   if (PlainLexer(source, span).lex(plain.tokens)) return plain;
-  return Lexer(source, false, span).lex_source();
+  return Lexer(source, false, span, Edition::k2021).lex_source();
 }
 
 std::optional<LiteralKind> classify_literal(std::string_view text) {
-  return Lexer(text, false, Span{}).lex_single_literal();
+  return Lexer(text, false, Span{}, Edition::k2021).lex_single_literal();
 }
 
 TokenTree string_literal(std::string_view value, Span span) {

@@ -13,11 +13,13 @@
 //   tag 4  group open      u32 span, u8 delimiter (0 parenthesis, 1 brace, 2 bracket, 3 none)
 //   tag 5  group close
 //
-// The same form serves both directions. Decoding never trusts the buffer: a truncated record,
-// an unknown tag or delimiter, an unbalanced group, a non-ASCII punctuation character, a
-// literal that is not exactly one Rust literal, or nesting past `kMaxWireDepth` is refused.
-// Accepted besides what the lexer makes, because the compiler hands them over: the identifiers
-// `_` and `$crate`, and integer and float literals with a leading `-`.
+// The same form serves both directions. Decoding never trusts the buffer's structure: a
+// truncated record, an unknown tag, spacing or delimiter, an unbalanced group, an empty text or
+// one that is not UTF-8, a character that no punctuation token holds, or nesting past
+// `kMaxWireDepth` is refused. Identifiers and literals are taken as they are: the compiler has
+// checked them already, by its rules (identifiers of a newer Unicode than the lexer's tables,
+// `$crate`, negative numbers, and literals it has refused and reported itself, such as `0b102`,
+// which reach a macro all the same).
 #pragma once
 
 #include <cstdint>

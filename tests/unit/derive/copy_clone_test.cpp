@@ -127,10 +127,13 @@ TEST(ErrorValue, OverANodeSpansFromItsFirstToItsLastToken) {
   Error error = Error::over(type.node, "m");
   EXPECT_EQ(lexed.source_map.position(error.start).column, 1u);
   EXPECT_EQ(lexed.source_map.position(error.end).column, 10u);
+  // Located there, and resolving at the call site, so that `::core` resolves in every edition.
   tokens::TokenStream out = error.to_compile_error();
-  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(out[i].span, error.start);
-  EXPECT_EQ(out[7].span, error.end);
-  EXPECT_EQ(out[7].stream[0].span, error.end);
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(out[i].span, tokens::Span::call_site_located_at(error.start));
+  }
+  EXPECT_EQ(out[7].span, tokens::Span::call_site_located_at(error.end));
+  EXPECT_EQ(out[7].stream[0].span, tokens::Span::call_site_located_at(error.end));
 }
 
 TEST(ErrorValue, MessageIsEscapedAsAStringLiteral) {

@@ -43,8 +43,8 @@ std::string shape(const TokenStream& stream) {
   return out;
 }
 
-std::string lexed_shape(std::string_view source) {
-  Lexed lexed = lex(source);
+std::string lexed_shape(std::string_view source, Edition edition = Edition::k2021) {
+  Lexed lexed = lex(source, edition);
   if (lexed.error) return "error: " + lexed.error->message;
   return shape(lexed.tokens);
 }
@@ -124,6 +124,8 @@ TEST(Lexer, IdentifiersAndLifetimes) {
       {"'a '_ 'static 'self 'r#a 'é", "'j id:a 'j id:_ 'j id:static 'j id:self 'j raw:a 'j id:é"},
       {"'a: loop", "'j id:a :a id:loop"},
       {"r#a\"s\"", "raw:a str:\"s\""},
+      // Characters of Unicode 15.0 (CJK extension H, Kawi, Nag Mundari).
+      {"X\U00031350 \U00011F04a a\U0001E4D0", "id:X\U00031350 id:\U00011F04a id:a\U0001E4D0"},
   };
   for (const Case& c : cases) EXPECT_EQ(lexed_shape(c.source), c.expected) << c.source;
 }
@@ -160,6 +162,15 @@ TEST(Lexer, StartOfFile) {
       {"#!///d\n[a]", "[ a ]"},         {"x #!y", "x #! y"},
   };
   for (const Case& c : cases) EXPECT_EQ(lexed_text(c.source), c.expected) << c.source;
+}
+
+// Canonical text that starts with `#!` is not a shebang line once it is inside a text; the
+// lexer keeps a `#!` that is not at the very start.
+TEST(Lexer, HashBangAfterBlanksIsTokens) {
+  Lexed lexed = lex("\t\n\t#!");
+  ASSERT_FALSE(lexed.error);
+  EXPECT_EQ(to_canonical_text(lexed.tokens), "#!");
+  EXPECT_TRUE(lex("#!").tokens.empty());
 }
 
 TEST(Lexer, CanonicalTextRoundTrips) {
@@ -264,6 +275,40 @@ TEST(Lexer, ErrorsCarryMessageAndPosition) {
   }
 }
 
+// What an edition changes: prefixes are reserved since 2021 (before, the identifier stands
+// alone), C strings and raw lifetimes exist since 2021, and 2024 reserves `#"` and `##`.
+TEST(Lexer, Editions) {
+  struct EditionCase {
+    const char* source;
+    const char* before_2021;  // in 2015 and 2018
+    const char* in_2021;      // and in 2024, unless `in_2024` says otherwise
+    const char* in_2024 = nullptr;
+  };
+  const EditionCase cases[] = {
+      {"kind#value", "id:kind #a id:value", "error: prefix `kind` is unknown"},
+      {"a\"s\" z'c'", "id:a str:\"s\" id:z char:'c'", "error: prefix `a` is unknown"},
+      {"x'y", "id:x 'j id:y", "error: prefix `x` is unknown"},
+      {"c\"s\"", "id:c str:\"s\"", "cstr:c\"s\""},
+      {"cr#\"s\"#", "id:c rstr:r#\"s\"#", "rcstr:cr#\"s\"#"},
+      {"'r#a", "'j id:r #a id:a", "'j raw:a"},
+      {"'a#b", "'j id:a #a id:b", "error: prefix `'a` is unknown"},
+      // In every edition: raw identifiers, raw and byte strings, and the `#` of attributes.
+      {"r#async b\"x\" br#\"y\"# r\"z\"", "raw:async bstr:b\"x\" rbstr:br#\"y\"# rstr:r\"z\"",
+       "raw:async bstr:b\"x\" rbstr:br#\"y\"# rstr:r\"z\""},
+      {"#[a] #![b]", "#a (id:a) #j !a (id:b)", "#a (id:a) #j !a (id:b)"},
+      {"#\"s\"#", "#a str:\"s\" #a", "#a str:\"s\" #a", "error: invalid string literal"},
+      {"a ## b", "id:a #j #a id:b", "id:a #j #a id:b",
+       "error: reserved multi-hash token is forbidden"},
+  };
+  for (const EditionCase& c : cases) {
+    for (Edition e : {Edition::k2015, Edition::k2018}) {
+      EXPECT_EQ(lexed_shape(c.source, e), c.before_2021) << c.source;
+    }
+    EXPECT_EQ(lexed_shape(c.source, Edition::k2021), c.in_2021) << c.source;
+    EXPECT_EQ(lexed_shape(c.source, Edition::k2024), c.in_2024 ? c.in_2024 : c.in_2021) << c.source;
+  }
+}
+
 TEST(Lexer, TooManyRawStringHashes) {
   std::string hashes(256, '#');
   EXPECT_EQ(lexed_text("r" + hashes + "\"a\"" + hashes),
@@ -273,7 +318,7 @@ TEST(Lexer, TooManyRawStringHashes) {
   EXPECT_EQ(lexed_text(ok), ok);
 }
 
-TEST(Lexer, NestingIsBoundedNotRecursive) {
+TEST(Lexer, DeepNestingIsBoundedNotRecursive) {
   std::string deepest = std::string(4096, '(') + std::string(4096, ')');
   Lexed ok = lex(deepest);
   ASSERT_FALSE(ok.error.has_value());

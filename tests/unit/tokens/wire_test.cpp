@@ -80,7 +80,8 @@ TEST(Wire, EncodesTheDocumentedRecords) {
   EXPECT_EQ(encode_wire(s), expected);
 }
 
-// What the compiler hands over that our own lexer never makes.
+// What the compiler hands over that our own lexer never makes: the compiler has checked every
+// identifier and literal by its own rules, so the decoder takes them as they are.
 TEST(Wire, AcceptsCompilerOnlyTokens) {
   WireDecodeResult r =
       decode(cat({text_record(0, "$crate"), text_record(0, "_"), text_record(3, "-1"),
@@ -88,6 +89,53 @@ TEST(Wire, AcceptsCompilerOnlyTokens) {
   ASSERT_FALSE(r.error.has_value()) << *r.error;
   EXPECT_EQ(to_canonical_text(r.tokens), "$crate _ -1 -2.5f32 r#true");
   EXPECT_EQ(r.tokens[3].literal_kind, LiteralKind::Float);
+
+  struct Case {
+    std::uint8_t tag;
+    const char* text;
+    LiteralKind kind = LiteralKind::Integer;  // for a literal
+  };
+  const Case cases[] = {
+      // Identifiers of a Unicode newer than the lexer's tables (16.0: Todhri, Garay; 15.1).
+      {0, "X\U000105C0"},
+      {0, "\U00010D50a"},
+      {1, "\U0002EBF0"},
+      // Literals that the compiler refused and reported itself, which it hands over all the same.
+      {3, "0x1.5", LiteralKind::Float},
+      {3, "0b102", LiteralKind::Integer},
+      {3, "0o8e1", LiteralKind::Float},
+      {3, "1e", LiteralKind::Float},
+      {3, "\"\\q\"", LiteralKind::Str},
+      {3, "'ab'", LiteralKind::Char},
+      {3, "b'\\u{1}'", LiteralKind::Byte},
+      {3, "c\"\\0\"", LiteralKind::CStr},
+      {3, "br\"\xC3\xA9\"", LiteralKind::RawByteStr},
+  };
+  for (const Case& c : cases) {
+    r = decode(text_record(c.tag, c.text));
+    ASSERT_FALSE(r.error.has_value()) << c.text << ": " << *r.error;
+    ASSERT_EQ(r.tokens.size(), 1u) << c.text;
+    EXPECT_EQ(r.tokens[0].text.view(), c.text);
+    EXPECT_EQ(r.tokens[0].raw, c.tag == 1) << c.text;
+    if (c.tag == 3) {
+      EXPECT_EQ(r.tokens[0].literal_kind, c.kind) << c.text;
+    }
+  }
+}
+
+// Literals that lex give the decoder the kind the lexer gives them.
+TEST(Wire, LiteralKindsAreTheLexers) {
+  const char* sources[] = {"1",       "1u8",     "1f32",   "1.5",     "1.",          "1e3",
+                           "1E-3f64", "1_000",   "0x1F",   "0xE",     "0o7",         "0b1",
+                           "'a'",     "'\\''",   "b'a'",   "\"s\"",   "r\"s\"",      "r#\"s\"#",
+                           "b\"s\"",  "br\"s\"", "c\"s\"", "cr\"s\"", "\"s\"suffix", "1.5e3x"};
+  for (const char* source : sources) {
+    Lexed lexed = lex(source);
+    ASSERT_FALSE(lexed.error.has_value()) << source;
+    WireDecodeResult r = decode(encode_wire(lexed.tokens));
+    ASSERT_FALSE(r.error.has_value()) << source;
+    EXPECT_EQ(r.tokens[0].literal_kind, lexed.tokens[0].literal_kind) << source;
+  }
 }
 
 TEST(Wire, RefusesMalformedBuffers) {
@@ -102,18 +150,11 @@ TEST(Wire, RefusesMalformedBuffers) {
       {"length past the end", {0, 0, 0, 0, 0, 5, 0, 0, 0, 'a'}},
       {"huge length", {3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, '1'}},
       {"empty identifier", text_record(0, "")},
-      {"bad identifier", text_record(0, "1a")},
-      {"identifier with blank", text_record(0, "a b")},
+      {"empty raw identifier", text_record(1, "")},
       {"invalid UTF-8 identifier", text_record(0, "\xC3")},
-      {"raw self", text_record(1, "self")},
-      {"raw crate", text_record(1, "crate")},
-      {"raw underscore", text_record(1, "_")},
-      {"raw $crate", text_record(1, "$crate")},
-      {"two literals", text_record(3, "1 2")},
+      {"surrogate in an identifier", text_record(0, "a\xED\xA0\x80")},
       {"empty literal", text_record(3, "")},
-      {"not a literal", text_record(3, "x")},
-      {"negative string", text_record(3, "-\"a\"")},
-      {"bad escape", text_record(3, "\"\\q\"")},
+      {"invalid UTF-8 literal", text_record(3, "\"\xFF\"")},
       {"non-ASCII punct", punct(0xC3, 0)},
       {"letter as punct", punct('a', 0)},
       {"bracket as punct", punct('(', 0)},
@@ -167,7 +208,7 @@ TEST(Wire, CorruptedBuffersAreRefusedOrConsistent) {
   }
 }
 
-TEST(Wire, NestingIsBounded) {
+TEST(Wire, DeepNestingIsBounded) {
   auto nested = [](std::uint32_t depth) {
     Bytes b;
     for (std::uint32_t i = 0; i < depth; ++i) {
@@ -179,6 +220,31 @@ TEST(Wire, NestingIsBounded) {
   };
   EXPECT_FALSE(decode(nested(kMaxWireDepth)).error.has_value());
   EXPECT_TRUE(decode(nested(kMaxWireDepth + 1)).error.has_value());
+}
+
+// The deepest input the lexer takes goes through the wire form and back, and is freed, in any
+// build (the sanitizer build has the largest stack frames).
+TEST(Wire, DeepNestingOfTheLexerRoundTrips) {
+  Lexed lexed = lex(std::string(4096, '{') + std::string(4096, '}'));
+  ASSERT_FALSE(lexed.error);
+  std::vector<std::uint8_t> wire = encode_wire(lexed.tokens);
+  WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+  ASSERT_FALSE(decoded.error) << *decoded.error;
+  EXPECT_TRUE(same_tokens(lexed.tokens, decoded.tokens, true));
+}
+
+// A literal record holding a comment was lexed as a doc comment without the checks that come
+// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder. The
+// decoder now takes a literal's text as it is; the lexer's classification still says no.
+TEST(Wire, CommentIsNoLiteral) {
+  for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
+    EXPECT_FALSE(classify_literal(text).has_value()) << text;
+    std::vector<std::uint8_t> wire{3, 0, 0, 0, 0, static_cast<std::uint8_t>(text.size()), 0, 0, 0};
+    wire.insert(wire.end(), text.begin(), text.end());
+    WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+    ASSERT_FALSE(decoded.error) << text;
+    EXPECT_EQ(decoded.tokens[0].text.view(), text);
+  }
 }
 
 }  // namespace
