@@ -155,7 +155,9 @@ void append_utf8(std::string& out, std::uint32_t code) {
 bool string_value(const TokenTree& literal, std::string& value) {
   std::string_view text = literal.text;
   if (literal.literal_kind == tokens::LiteralKind::RawStr) {
-    std::size_t hashes = text.find('"') - 1;
+    std::size_t quote = text.find('"');
+    if (quote == std::string_view::npos || quote == 0) return false;
+    std::size_t hashes = quote - 1;
     if (text.size() < 2 * hashes + 3 || text[text.size() - hashes - 1] != '"' ||
         text.find_first_not_of('#', text.size() - hashes) != std::string_view::npos) {
       return false;
@@ -225,7 +227,6 @@ bool string_value(const TokenTree& literal, std::string& value) {
 bool is_simple_path(const TokenStream& tokens) {
   std::size_t i = 0;
   bool expect_ident = false;
-  if (tokens.size() >= 2 && tokens[0].is_punct(':')) expect_ident = true;
   while (i < tokens.size()) {
     if (tokens[i].is_punct(':')) {
       if (i + 1 >= tokens.size() || !tokens[i + 1].is_punct(':') ||
