@@ -700,7 +700,6 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
     case TokenTree::Kind::Punct:
       if (t->is_punct('<') || p.peek_op("::")) return parse_path_expr(p, parent, ctx);
       if (t->is_punct('|')) return parse_closure(p, parent, ctx);
-      if (t->is_punct('_')) return push_token_node(p, parent, NodeKind::ExprInfer);
       break;
     case TokenTree::Kind::Ident: {
       if (is_underscore_token(t)) return push_token_node(p, parent, NodeKind::ExprInfer);
@@ -851,7 +850,7 @@ bool parse_const_arg_expr(Parser& p, Node& parent) {
 }
 
 bool is_underscore_token(const tokens::TokenTree* t) {
-  return t && (t->is_ident("_") || t->is_punct('_'));
+  return t && t->is_ident("_");
 }
 
 // ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*

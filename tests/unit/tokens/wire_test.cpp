@@ -208,7 +208,7 @@ TEST(Wire, CorruptedBuffersAreRefusedOrConsistent) {
   }
 }
 
-TEST(Wire, NestingIsBounded) {
+TEST(Wire, DeepNestingIsBounded) {
   auto nested = [](std::uint32_t depth) {
     Bytes b;
     for (std::uint32_t i = 0; i < depth; ++i) {
@@ -220,6 +220,31 @@ TEST(Wire, NestingIsBounded) {
   };
   EXPECT_FALSE(decode(nested(kMaxWireDepth)).error.has_value());
   EXPECT_TRUE(decode(nested(kMaxWireDepth + 1)).error.has_value());
+}
+
+// The deepest input the lexer takes goes through the wire form and back, and is freed, in any
+// build (the sanitizer build has the largest stack frames).
+TEST(Wire, DeepNestingOfTheLexerRoundTrips) {
+  Lexed lexed = lex(std::string(4096, '{') + std::string(4096, '}'));
+  ASSERT_FALSE(lexed.error);
+  std::vector<std::uint8_t> wire = encode_wire(lexed.tokens);
+  WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+  ASSERT_FALSE(decoded.error) << *decoded.error;
+  EXPECT_TRUE(same_tokens(lexed.tokens, decoded.tokens, true));
+}
+
+// A literal record holding a comment was lexed as a doc comment without the checks that come
+// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder. The
+// decoder now takes a literal's text as it is; the lexer's classification still says no.
+TEST(Wire, CommentIsNoLiteral) {
+  for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
+    EXPECT_FALSE(classify_literal(text).has_value()) << text;
+    std::vector<std::uint8_t> wire{3, 0, 0, 0, 0, static_cast<std::uint8_t>(text.size()), 0, 0, 0};
+    wire.insert(wire.end(), text.begin(), text.end());
+    WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+    ASSERT_FALSE(decoded.error) << text;
+    EXPECT_EQ(decoded.tokens[0].text.view(), text);
+  }
 }
 
 }  // namespace
