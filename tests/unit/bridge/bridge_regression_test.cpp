@@ -17,12 +17,11 @@ namespace {
 // malformed buffer. It is a compile error at the derive that names the limit.
 TEST(BridgeRegression, NestingPastTheWireLimitIsACompileError) {
   for (std::uint32_t depth : {tokens::kMaxWireDepth + 1, tokens::kMaxWireDepth * 3}) {
-    std::vector<std::uint8_t> wire;
-    for (std::uint32_t i = 0; i < depth; ++i) wire.insert(wire.end(), {4, 1, 0, 0, 0, 0});
-    wire.insert(wire.end(), depth, 5);
-    ShadecastBuffer out{};
-    ASSERT_EQ(shadecast_derive(wire.data(), wire.size(), &out), kStatusTokens);
-    tokens::WireDecodeResult tokens = tokens::decode_wire(out.data, out.len);
+    std::vector<tokens::WireRecord> records(depth, {tokens::wire_tag::kGroupOpen, 1, 0, 0, 0, 0});
+    records.resize(2 * depth, {tokens::wire_tag::kGroupClose, 0, 0, 0, 0, 0});
+    ShadecastOutput out{};
+    ASSERT_EQ(shadecast_derive({records.data(), records.size(), nullptr, 0}, &out), kStatusTokens);
+    tokens::WireDecodeResult tokens = decode(out.tokens);
     shadecast_free(out);
     ASSERT_FALSE(tokens.error);
     EXPECT_EQ(tokens::to_canonical_text(tokens.tokens),

@@ -41,8 +41,7 @@ TEST(TokensRegression, DeepNestingFreesAndComparesWithoutRecursion) {
 TEST(TokensRegression, DeepestLexedInputRoundTripsThroughTheWire) {
   Lexed lexed = lex(std::string(4096, '{') + std::string(4096, '}'));
   ASSERT_FALSE(lexed.error);
-  std::vector<std::uint8_t> wire = encode_wire(lexed.tokens);
-  WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+  WireDecodeResult decoded = decode_wire(encode_wire(lexed.tokens));
   ASSERT_FALSE(decoded.error) << *decoded.error;
   EXPECT_TRUE(same_tokens(lexed.tokens, decoded.tokens, true));
 }
@@ -61,9 +60,8 @@ TEST(TokensRegression, HashBangAfterBlanksIsTokens) {
 TEST(TokensRegression, CommentIsNoLiteral) {
   for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
     EXPECT_FALSE(classify_literal(text).has_value()) << text;
-    std::vector<std::uint8_t> wire{3, 0, 0, 0, 0, static_cast<std::uint8_t>(text.size()), 0, 0, 0};
-    wire.insert(wire.end(), text.begin(), text.end());
-    WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+    WireRecord literal{wire_tag::kLiteral, 0, 0, 0, 0, static_cast<std::uint32_t>(text.size())};
+    WireDecodeResult decoded = decode_wire(&literal, 1, text);
     ASSERT_TRUE(decoded.error) << text;
     EXPECT_NE(decoded.error->find("not a single literal"), std::string::npos) << *decoded.error;
   }
