@@ -57,8 +57,7 @@ inline std::string compiler_refuses(const tokens::TokenStream& stream, bool comp
     switch (t.kind) {
       case tokens::TokenTree::Kind::Ident:
         if (t.raw) {
-          if (!tokens::is_identifier_text(t.text) || t.text == "self" || t.text == "Self" ||
-              t.text == "super" || t.text == "crate") {
+          if (!tokens::is_identifier_text(t.text) || !tokens::can_be_raw(t.text)) {
             refuse("raw identifier the compiler refuses: " + t.text);
           }
         } else if (!tokens::is_identifier_text(t.text) && t.text != "_" &&

@@ -162,8 +162,8 @@ extern crate std;
 /// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples and markers; derive or write one
 /// for types of your own).
 ///
-/// The type's bounds on its parameters stay in the impl's parameter list; its `where` clause is
-/// not repeated. Const parameters are carried over.
+/// The type's bounds on its parameters stay in the impl's parameter list, and its `where` clause
+/// is carried into the impl. Const parameters are carried over.
 ///
 /// # Attributes
 ///
@@ -271,21 +271,6 @@ extern crate std;
 ///
 ///   let owned = Labeled { label: String::from("label") };
 ///   let view: Labeled<Cow<'_, str>> = ShadeCast::shade_cast(&owned);
-///   ```
-///
-/// - A bound of the type's `where` clause, which the impl does not repeat: the compiler reports
-///   it unsatisfied; write the bound on the parameter instead (`struct Entry<'a, T: Debug>`).
-///
-///   ```compile_fail,E0277
-///   use std::fmt::Debug;
-///
-///   #[derive(shadecast::ShadeCast)]
-///   struct Entry<'a, T>
-///   where
-///       T: Debug,
-///   {
-///       value: &'a T,
-///   }
 ///   ```
 ///
 /// - The copy impl of a type without a lifetime bounds its type parameters by `Copy + 'static`,

@@ -87,15 +87,29 @@ shadecast_expand_case(stdin_does_not_lex ARGS - STDIN fixtures/bad_lex.rs CODE 2
                       STDOUT expected/empty STDERR expected/stdin_bad_lex.err)
 shadecast_expand_case(not_a_derive_input ARGS --tokens not_derive_input.rs CODE 0
                       STDOUT expected/not_derive_input.tokens STDERR expected/not_derive_input.err)
+# An input that cannot be read: the system's reason.
 shadecast_expand_case(missing_file ARGS missing.rs CODE 2 STDOUT expected/empty
-                      STDERR_HAS "shadecast-expand: cannot read `missing.rs`")
+                      STDERR_HAS "shadecast-expand: cannot read `missing.rs`: No such file or directory\n")
+shadecast_expand_case(directory_input ARGS . CODE 2 STDOUT expected/empty
+                      STDERR_HAS "shadecast-expand: cannot read `.`: Is a directory\n")
 shadecast_expand_case(unknown_option ARGS --frobnicate struct.rs CODE 2 STDOUT expected/empty
                       STDERR_HAS "unknown option `--frobnicate`" "usage: shadecast-expand")
 shadecast_expand_case(no_input ARGS --tokens CODE 2 STDOUT expected/empty
                       STDERR_HAS "no input" "usage: shadecast-expand")
 
+# Editions: 2015 reads the words later editions reserved as names and `kind#value` as three
+# tokens; the default, 2021, refuses that prefix, as the compiler does.
+shadecast_expand_case(edition_2015 ARGS --edition 2015 --tokens edition2015.rs CODE 0
+                      STDOUT expected/edition2015.tokens STDERR expected/empty)
+shadecast_expand_case(edition_2015_in_2021 ARGS --edition=2021 edition2015.rs CODE 2
+                      STDOUT expected/empty STDERR expected/edition2015_in_2021.err)
+shadecast_expand_case(edition_unknown ARGS --edition 2019 struct.rs CODE 2 STDOUT expected/empty
+                      STDERR_HAS "--edition needs 2015, 2018, 2021 or 2024 (got `2019`)"
+                                 "usage: shadecast-expand")
+
 # Help and version.
 shadecast_expand_case(help ARGS --help CODE 0 STDERR expected/empty
-                      STDOUT_HAS "usage: shadecast-expand" "--tokens" "--all" "--item NAME")
+                      STDOUT_HAS "usage: shadecast-expand" "--tokens" "--all" "--item NAME"
+                                 "--edition YEAR" "Identifiers are read as Unicode ")
 shadecast_expand_case(version ARGS --version CODE 0 STDERR expected/empty
                       STDOUT_HAS "shadecast-expand ${SHADECAST_VERSION}\n")

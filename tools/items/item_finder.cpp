@@ -18,7 +18,7 @@ std::string written_name(const TokenTree& ident) {
 }
 
 // Whether the keyword at `k` starts a struct, enum or union, and which.
-bool item_keyword(const TokenStream& s, std::size_t k, ItemKind& kind) {
+bool item_keyword(const TokenStream& s, std::size_t k, tokens::Edition edition, ItemKind& kind) {
   const TokenTree& t = s[k];
   if (t.is_ident("struct") || t.is_ident("enum")) {
     kind = t.text == "struct" ? ItemKind::Struct : ItemKind::Enum;
@@ -27,7 +27,7 @@ bool item_keyword(const TokenStream& s, std::size_t k, ItemKind& kind) {
   if (t.is_ident("union")) {
     // The weak keyword: followed by the name, and not itself a name (`fn union`, `.union`).
     if (k + 1 >= s.size() || !s[k + 1].is_ident() ||
-        (!s[k + 1].raw && tokens::is_keyword(s[k + 1].text))) {
+        (!s[k + 1].raw && tokens::is_keyword(s[k + 1].text, edition))) {
       return false;
     }
     kind = ItemKind::Union;
@@ -69,7 +69,8 @@ std::size_t item_end(const TokenStream& s, std::size_t k) {
 
 // Walks one token stream: records the items in it and goes on into every group that is not a
 // macro body or an attribute. `modules` is the path of inline modules the stream is in.
-void scan(const TokenStream& s, std::vector<std::string>& modules, std::vector<FoundItem>& out) {
+void scan(const TokenStream& s, tokens::Edition edition, std::vector<std::string>& modules,
+          std::vector<FoundItem>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
     const TokenTree& t = s[i];
@@ -88,7 +89,7 @@ void scan(const TokenStream& s, std::vector<std::string>& modules, std::vector<F
       continue;
     }
     // `path!(...)`, `path![...]`, `path! { ... }`
-    if (t.is_ident() && (t.raw || !tokens::is_keyword(t.text)) && i + 2 < s.size() &&
+    if (t.is_ident() && (t.raw || !tokens::is_keyword(t.text, edition)) && i + 2 < s.size() &&
         s[i + 1].is_punct('!') && s[i + 2].is_group()) {
       i += 3;
       continue;
@@ -106,13 +107,13 @@ void scan(const TokenStream& s, std::vector<std::string>& modules, std::vector<F
     if (t.is_ident("mod") && i + 2 < s.size() && s[i + 1].is_ident() &&
         s[i + 2].is_group(Delimiter::Brace)) {
       modules.push_back(written_name(s[i + 1]));
-      scan(s[i + 2].stream, modules, out);
+      scan(s[i + 2].stream, edition, modules, out);
       modules.pop_back();
       i += 3;
       continue;
     }
     ItemKind kind = ItemKind::Struct;
-    if (t.is_ident() && item_keyword(s, i, kind)) {
+    if (t.is_ident() && item_keyword(s, i, edition, kind)) {
       FoundItem item;
       item.kind = kind;
       item.stream = &s;
@@ -125,7 +126,7 @@ void scan(const TokenStream& s, std::vector<std::string>& modules, std::vector<F
       out.push_back(std::move(item));
       continue;
     }
-    if (t.is_group()) scan(t.stream, modules, out);
+    if (t.is_group()) scan(t.stream, edition, modules, out);
     ++i;
   }
 }
@@ -145,10 +146,10 @@ std::string FoundItem::path() const {
   return path + name;
 }
 
-std::vector<FoundItem> find_items(const TokenStream& source) {
+std::vector<FoundItem> find_items(const TokenStream& source, tokens::Edition edition) {
   std::vector<FoundItem> out;
   std::vector<std::string> modules;
-  scan(source, modules, out);
+  scan(source, edition, modules, out);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tokens/keywords.h"
 #include "tokens/token.h"
 
 namespace shadecast::items {
@@ -38,7 +39,9 @@ struct FoundItem {
 };
 
 // Every struct, enum and union in `source`, in source order (an item nested in another's
-// body, e.g. in an enum discriminant's block, is not looked for).
-std::vector<FoundItem> find_items(const tokens::TokenStream& source);
+// body, e.g. in an enum discriminant's block, is not looked for). The edition decides which
+// words are keywords: in edition 2015 `try!(...)` is a macro invocation, whose body is skipped.
+std::vector<FoundItem> find_items(const tokens::TokenStream& source,
+                                  tokens::Edition edition = tokens::Edition::k2021);
 
 }  // namespace shadecast::items

@@ -1,18 +1,18 @@
 // shadecast-expand: prints what `#[derive(ShadeCast)]` makes of the items of a Rust source file.
 //
-//   shadecast-expand [--tokens] [--all] [--item NAME] FILE|-
+//   shadecast-expand [--tokens] [--all] [--item NAME] [--edition YEAR] FILE|-
 //
 // Each struct, enum and union whose derive attributes name ShadeCast (every one with `--all`)
 // is handed to the derive as the compiler would hand it (derive_input.h), and the expansions
 // are printed in source order: as readable Rust through rustfmt when it is on the PATH, else as
 // canonical token text, each after a comment naming the item; with `--tokens`, as canonical
 // token text, one line per item.
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,6 +25,7 @@
 #include "rustfmt.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
+#include "tokens/unicode.h"
 
 #ifndef SHADECAST_VERSION
 #error "SHADECAST_VERSION must be defined by the build"
@@ -43,7 +44,7 @@ constexpr int kAborted = 1;
 constexpr int kBadInput = 2;
 
 constexpr std::string_view kUsage =
-    "usage: shadecast-expand [--tokens] [--all] [--item NAME] FILE\n";
+    "usage: shadecast-expand [--tokens] [--all] [--item NAME] [--edition YEAR] FILE\n";
 
 constexpr std::string_view kHelp =
     R"(Prints what #[derive(ShadeCast)] makes of the structs, enums and unions of a
@@ -57,6 +58,8 @@ Options:
                  attributes name ShadeCast
   --item NAME    expand only the item NAME; `m::NAME` picks it by the inline modules
                  it is in (the trailing part of its path is enough)
+  --edition YEAR read the file as Rust of that edition, its keywords and how it
+                 lexes: 2015, 2018, 2021 (the default) or 2024
   -h, --help     print this help
   -V, --version  print the version
 
@@ -73,10 +76,18 @@ counts), 1 when a derive aborted, 2 when the input cannot be read or lexed or th
 arguments are wrong.
 )";
 
+// The last paragraph of the help, which names the Unicode version of the lexer's tables.
+std::string identifiers_help() {
+  return "\nIdentifiers are read as Unicode " +
+         std::string(shadecast::tokens::identifier_unicode_version()) +
+         " defines them (XID_Start, XID_Continue).\n";
+}
+
 struct Options {
   bool tokens = false;
   bool all = false;
   std::optional<std::string> item;
+  shadecast::tokens::Edition edition = shadecast::tokens::Edition::k2021;
   std::string input;
 };
 
@@ -88,7 +99,7 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit) {
   for (int a = 1; a < argc; ++a) {
     std::string_view arg = argv[a];
     if (arg == "-h" || arg == "--help") {
-      std::cout << kUsage << '\n' << kHelp;
+      std::cout << kUsage << '\n' << kHelp << identifiers_help();
       exit = kExpanded;
       return std::nullopt;
     }
@@ -108,6 +119,20 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit) {
       } else {
         options.item = arg == "--item" ? std::string(argv[++a]) : std::string(arg.substr(7));
         if (options.item->empty()) error = "--item needs a name";
+      }
+    } else if (arg == "--edition" || arg.starts_with("--edition=")) {
+      std::string_view year;
+      if (arg == "--edition") {
+        if (a + 1 < argc) year = argv[++a];
+      } else {
+        year = arg.substr(10);
+      }
+      std::optional<shadecast::tokens::Edition> edition = shadecast::tokens::edition_named(year);
+      if (edition) {
+        options.edition = *edition;
+      } else {
+        error = "--edition needs 2015, 2018, 2021 or 2024" +
+                (year.empty() ? std::string() : " (got `" + std::string(year) + "`)");
       }
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option `" + std::string(arg) + "`";
@@ -131,33 +156,37 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit) {
   return options;
 }
 
+// Says that `what` cannot be read, and the system's reason.
+bool cannot_read(const std::string& what, const std::error_code& reason) {
+  std::cerr << "shadecast-expand: cannot read " << what << ": " << reason.message() << '\n';
+  return false;
+}
+
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
 // Reads the whole input into `text`; false (after saying why) when it cannot be read.
 bool read_input(const std::string& input, std::string& text) {
   if (input == "-") {
+    errno = 0;
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) {
-      std::cerr << "shadecast-expand: cannot read standard input\n";
-      return false;
-    }
+    if (std::cin.bad()) return cannot_read("standard input", last_error());
     return true;
   }
+  std::string what = "`" + input + "`";
   std::error_code error;
   if (std::filesystem::is_directory(input, error)) {
-    std::cerr << "shadecast-expand: cannot read `" << input << "`: it is a directory\n";
-    return false;
+    return cannot_read(what, std::make_error_code(std::errc::is_a_directory));
   }
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    std::cerr << "shadecast-expand: cannot read `" << input << "`\n";
-    return false;
-  }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) {
-    std::cerr << "shadecast-expand: cannot read `" << input << "`\n";
-    return false;
-  }
-  text = contents.str();
+  errno = 0;
+  std::FILE* file = std::fopen(input.c_str(), "rb");
+  if (file == nullptr) return cannot_read(what, last_error());
+  char buffer[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  bool failed = std::ferror(file) != 0;
+  std::error_code reason = last_error();
+  std::fclose(file);
+  if (failed) return cannot_read(what, reason);
   return true;
 }
 
@@ -262,6 +291,10 @@ class Reporter {
   std::string line_of(const FoundItem& item) const {
     return file_ + ":" + std::to_string(position(item.keyword_token()).line);
   }
+  // `file:line:column` of the item's keyword.
+  std::string at(const FoundItem& item) const {
+    return at(item.keyword_token(), item.keyword_token());
+  }
   unsigned line(const FoundItem& item) const { return position(item.keyword_token()).line; }
 
  private:
@@ -355,7 +388,7 @@ int main(int argc, char** argv) {
   if (!read_input(options.input, source)) return kBadInput;
   std::string file = options.input == "-" ? "<stdin>" : options.input;
 
-  shadecast::tokens::Lexed lexed = shadecast::tokens::lex(source);
+  shadecast::tokens::Lexed lexed = shadecast::tokens::lex(source, options.edition);
   if (lexed.error) {
     std::cerr << file << ':' << lexed.error->position.line << ':' << lexed.error->position.column
               << ": " << lexed.error->message << '\n';
@@ -363,7 +396,7 @@ int main(int argc, char** argv) {
   }
   Reporter reporter(file, lexed.source_map);
 
-  std::vector<FoundItem> found = shadecast::items::find_items(lexed.tokens);
+  std::vector<FoundItem> found = shadecast::items::find_items(lexed.tokens, options.edition);
   std::vector<const FoundItem*> candidates;
   for (const FoundItem& item : found) {
     shadecast::expand::DeriveUse use = shadecast::expand::find_derive_use(item.tokens());
@@ -400,8 +433,7 @@ int main(int argc, char** argv) {
     shadecast::derive::Expansion expansion =
         shadecast::derive::sc_derive(shadecast::expand::derive_input(item->tokens()));
     if (expansion.abort_message) {
-      std::cerr << reporter.line_of(*item) << ": derive aborted: " << *expansion.abort_message
-                << '\n';
+      std::cerr << reporter.at(*item) << ": derive aborted: " << *expansion.abort_message << '\n';
       exit = kAborted;
       continue;
     }

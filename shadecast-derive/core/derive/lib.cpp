@@ -34,17 +34,26 @@ Error Error::over(const Node& node, std::string message) {
   return Error{std::move(message), first->span, last->span};
 }
 
+// Every token resolves names as the call site does, and is located where the error points. A
+// leading `::` names the extern prelude, where `core` is, in code of edition 2018 and later; with
+// the user's own spans, in an edition 2015 crate, it would be a path from the crate root, which
+// has no `core`. The call site has the derive crate's edition, so `::core` resolves in every
+// edition, `no_std` crates included. (The compiler then adds its note that the error comes from
+// the derive.) All tokens share the one resolution, so that the compiler still joins `start` and
+// `end` into one range.
 void Error::append_compile_error(TokenStream& out) const {
-  out.push_back(TokenTree::punct(':', Spacing::Joint, start));
-  out.push_back(TokenTree::punct(':', Spacing::Alone, start));
-  out.push_back(TokenTree::ident("core", start));
-  out.push_back(TokenTree::punct(':', Spacing::Joint, start));
-  out.push_back(TokenTree::punct(':', Spacing::Alone, start));
-  out.push_back(TokenTree::ident("compile_error", start));
-  out.push_back(TokenTree::punct('!', Spacing::Alone, start));
+  Span head = Span::call_site_located_at(start);
+  Span tail = Span::call_site_located_at(end);
+  out.push_back(TokenTree::punct(':', Spacing::Joint, head));
+  out.push_back(TokenTree::punct(':', Spacing::Alone, head));
+  out.push_back(TokenTree::ident("core", head));
+  out.push_back(TokenTree::punct(':', Spacing::Joint, head));
+  out.push_back(TokenTree::punct(':', Spacing::Alone, head));
+  out.push_back(TokenTree::ident("compile_error", head));
+  out.push_back(TokenTree::punct('!', Spacing::Alone, head));
   TokenStream message_literal;
-  message_literal.push_back(tokens::string_literal(message, end));
-  out.push_back(TokenTree::group(Delimiter::Brace, std::move(message_literal), end));
+  message_literal.push_back(tokens::string_literal(message, tail));
+  out.push_back(TokenTree::group(Delimiter::Brace, std::move(message_literal), tail));
 }
 
 TokenStream Error::to_compile_error() const {
@@ -55,17 +64,12 @@ TokenStream Error::to_compile_error() const {
 
 // ---- The helper attribute ----------------------------------------------------------------------
 
-// An identifier in the sense of the grammar: keywords and `_` are not.
-static bool is_plain_identifier(const TokenTree& t) {
-  return t.is_ident() && (t.raw || (!tokens::is_keyword(t.text) && t.text != "_"));
-}
-
 bool has_attr(const std::vector<const Node*>& attributes, std::string_view name) {
   for (const Node* attribute : attributes) {
     const TokenTree* list = syntax::attribute_list(*attribute);
     if (!list || list->stream.size() != 1) continue;
     const TokenTree& option = list->stream[0];
-    if (is_plain_identifier(option) && !option.raw && option.text == name) return true;
+    if (tokens::is_name(option) && !option.raw && option.text == name) return true;
   }
   return false;
 }
@@ -74,7 +78,7 @@ bool has_attr(const std::vector<const Node*>& attributes, std::string_view name)
 static bool read_identifier_list(const TokenStream& list, IdentMap& names) {
   std::size_t i = 0;
   while (i < list.size()) {
-    if (!is_plain_identifier(list[i])) return false;
+    if (!tokens::is_name(list[i])) return false;
     names.insert(list[i]);
     ++i;
     if (i == list.size()) break;
@@ -104,6 +108,205 @@ MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
   return set;
 }
 
+// ---- The type's own options: `bound` and `crate` -----------------------------------------------
+
+namespace {
+
+// The number written in hexadecimal digits (`_` between them allowed), when it is one.
+std::optional<std::uint32_t> hex_value(std::string_view digits) {
+  std::uint32_t value = 0;
+  bool any = false;
+  for (char c : digits) {
+    if (c == '_') continue;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0 || value > 0x10FFFF) return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return value;
+}
+
+void append_utf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+    return;
+  }
+  int continuation = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[continuation] | (code >> (6 * continuation)));
+  for (int shift = 6 * (continuation - 1); shift >= 0; shift -= 6) {
+    out += static_cast<char>(0x80 | ((code >> shift) & 0x3F));
+  }
+}
+
+// The value of a string literal without suffix, `"..."` with its escapes read or `r#"..."#`;
+// nothing for any other literal.
+std::optional<std::string> string_value(const TokenTree& literal) {
+  std::string_view text = literal.text;
+  if (literal.literal_kind == tokens::LiteralKind::RawStr) {
+    std::size_t hashes = text.find('"') - 1;
+    if (text.size() < 2 * hashes + 3) return std::nullopt;
+    std::string_view close = text.substr(text.size() - hashes - 1);
+    if (close.front() != '"' || close.find_first_not_of('#', 1) != std::string_view::npos) {
+      return std::nullopt;
+    }
+    return std::string(text.substr(hashes + 2, text.size() - 2 * hashes - 3));
+  }
+  if (literal.literal_kind != tokens::LiteralKind::Str || text.size() < 2 || text.back() != '"') {
+    return std::nullopt;
+  }
+  std::string value;
+  std::string_view body = text.substr(1, text.size() - 2);
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '\\') {
+      value += body[i];
+      continue;
+    }
+    if (++i == body.size()) return std::nullopt;
+    std::optional<std::uint32_t> code;
+    switch (body[i]) {
+      case 'n':
+        value += '\n';
+        continue;
+      case 'r':
+        value += '\r';
+        continue;
+      case 't':
+        value += '\t';
+        continue;
+      case '0':
+        value += '\0';
+        continue;
+      case '\\':
+      case '\'':
+      case '"':
+        value += body[i];
+        continue;
+      case 'x':
+        code = hex_value(body.substr(i + 1, 2));
+        i += 2;
+        break;
+      case 'u': {
+        std::size_t close = body.find('}', i);
+        if (close == std::string_view::npos || i + 1 >= body.size() || body[i + 1] != '{') {
+          return std::nullopt;
+        }
+        code = hex_value(body.substr(i + 2, close - i - 2));
+        i = close;
+        break;
+      }
+      case '\n':
+        // A line continuation: the line break and the blanks after it vanish.
+        while (i + 1 < body.size() &&
+               std::string_view(" \t\n\r").find(body[i + 1]) != std::string_view::npos) {
+          ++i;
+        }
+        continue;
+      default:
+        return std::nullopt;
+    }
+    if (!code) return std::nullopt;
+    append_utf8(value, *code);
+  }
+  return value;
+}
+
+// `a::b`, `::a::b`: identifiers joined by `::`, with an optional leading `::`.
+bool is_simple_path(const TokenStream& tokens) {
+  std::size_t i = 0;
+  bool expect_ident = false;
+  if (tokens.size() >= 2 && tokens[0].is_punct(':')) expect_ident = true;
+  while (i < tokens.size()) {
+    if (tokens[i].is_punct(':')) {
+      if (i + 1 >= tokens.size() || !tokens[i + 1].is_punct(':') ||
+          tokens[i].spacing != Spacing::Joint) {
+        return false;
+      }
+      i += 2;
+      expect_ident = true;
+      continue;
+    }
+    if (!tokens[i].is_ident() || (!expect_ident && i != 0)) return false;
+    expect_ident = false;
+    ++i;
+  }
+  return !tokens.empty() && !expect_ident;
+}
+
+}  // namespace
+
+TypeOptions read_type_options(const std::vector<const Node*>& attributes) {
+  TypeOptions options;
+  bool crate_given = false;
+  for (const Node* attribute : attributes) {
+    // Only `#[shadecast(bound = ...)]` and `#[shadecast(crate = ...)]`: other derives read
+    // options of these names from attributes of their own.
+    const TokenTree* path = syntax::bare_identifier(syntax::attribute_path(*attribute));
+    const TokenTree* arguments = syntax::attribute_list(*attribute);
+    if (!path || path->text != "shadecast" || !arguments || arguments->stream.size() < 3) continue;
+    const TokenStream& list = arguments->stream;
+    bool bound = list[0].is_ident("bound");
+    if ((!bound && !list[0].is_ident("crate")) || !list[1].is_punct('=') ||
+        list[1].spacing != Spacing::Alone) {
+      continue;
+    }
+    std::string_view option = bound ? "bound" : "crate";
+    if (bound ? options.bound.has_value() : crate_given) {
+      options.error = Error::at(attribute->span(), "the `" + std::string(option) +
+                                                       "` option is given twice; give it once");
+      return options;
+    }
+    std::string_view usage = bound ? "where-clause predicates, such as `bound = \"T: Clone\"`"
+                                   : "a path, such as `crate = \"::shadecast\"`";
+    const TokenTree& value = list[2];
+    if (list.size() > 3) {
+      options.error = Error{"`" + std::string(option) +
+                                " = ...` stands alone in its attribute: write each option in a "
+                                "`#[shadecast(...)]` of its own",
+                            list[3].span, list.back().span};
+      return options;
+    }
+    std::optional<std::string> text;
+    if (value.is_literal()) text = string_value(value);
+    if (!text) {
+      options.error =
+          Error::at(value.span, "the `" + std::string(option) +
+                                    "` option takes a string literal of " + std::string(usage));
+      return options;
+    }
+    tokens::Lexed lexed = tokens::lex_with_span(*text, value.span);
+    if (bound) {
+      TokenStream clause;
+      clause.push_ident("where", value.span);
+      clause.append(lexed.tokens);
+      syntax::Parsed predicates = syntax::parse_where_clause(clause);
+      if (lexed.error || predicates.error) {
+        options.error = Error::at(
+            value.span, "the `bound` option takes " + std::string(usage) + ": " +
+                            (lexed.error ? lexed.error->message : predicates.error->message));
+        return options;
+      }
+      options.bound.emplace();
+      for (const Node& predicate : predicates.node.children) {
+        if (!predicate.is_token()) options.bound->push_back(syntax::to_tokens(predicate));
+      }
+    } else {
+      if (lexed.error || !is_simple_path(lexed.tokens)) {
+        options.error = Error::at(value.span, "the `crate` option takes " + std::string(usage));
+        return options;
+      }
+      options.crate_path = std::move(lexed.tokens);
+      crate_given = true;
+    }
+  }
+  if (!crate_given) options.crate_path.push_ident("shadecast", Span::call_site());
+  return options;
+}
+
 // ---- Lifetime and type substitution ------------------------------------------------------------
 
 Node custom_lt(std::string_view text) {
@@ -113,34 +316,63 @@ Node custom_lt(std::string_view text) {
   return lifetime;
 }
 
-Node replace_lifetime(const Node& type, Node lifetime) {
-  class ReplaceLifetime : public syntax::Fold {
-   public:
-    explicit ReplaceLifetime(Node lifetime) : lifetime_(std::move(lifetime)) {}
-    Node fold_lifetime(const Node&) override { return lifetime_; }
+namespace {
 
-   private:
-    Node lifetime_;
-  };
-  return ReplaceLifetime(std::move(lifetime)).fold(type);
-}
+// A fold that replaces every lifetime by one target lifetime, except those that a `for<...>`
+// binder inside the folded type declares: binder lifetimes stay, with their uses, since a
+// binder renamed to `'sc` would declare the impl's own lifetime again.
+class ReplaceUnboundLifetimes : public syntax::Fold {
+ public:
+  explicit ReplaceUnboundLifetimes(Node lifetime) : lifetime_(std::move(lifetime)) {}
+
+  Node fold_lifetime(const Node& lifetime) override {
+    return binders_.binds(lifetime) ? walk(lifetime) : lifetime_;
+  }
+  Node fold_bound_lifetimes(const Node& binder) override {
+    binders_.declare(binder);
+    return walk(binder);
+  }
+  Node fold_type_fn_ptr(const Node& node) override { return walk_in_binder_scope(node); }
+  Node fold_trait_bound(const Node& node) override { return walk_in_binder_scope(node); }
+  Node fold_type_predicate(const Node& node) override { return walk_in_binder_scope(node); }
+  Node fold_expr_closure(const Node& node) override { return walk_in_binder_scope(node); }
+
+ private:
+  Node walk_in_binder_scope(const Node& node) {
+    std::size_t depth = binders_.depth();
+    Node out = walk(node);
+    binders_.leave(depth);
+    return out;
+  }
+
+  Node lifetime_;
+  BinderScope binders_;
+};
 
 // The type path made of the replacement name, when `type_path` is a bare identifier naming a
 // borrowing type parameter.
-static std::optional<Node> replacement_type_path(const Node& type_path,
-                                                 const IdentMap& may_borrow) {
+std::optional<Node> replacement_type_path(const Node& type_path, const IdentMap& may_borrow) {
   const TokenTree* name = syntax::bare_identifier(type_path);
   const IdentMap::Entry* entry = name ? may_borrow.find(name->text) : nullptr;
   if (!entry || !entry->value) return std::nullopt;
   return syntax::type_path_of(*entry->value);
 }
 
+}  // namespace
+
+Node replace_lifetime(const Node& type, Node lifetime) {
+  class ReplaceLifetime : public ReplaceUnboundLifetimes {
+   public:
+    using ReplaceUnboundLifetimes::ReplaceUnboundLifetimes;
+  };
+  return ReplaceLifetime(std::move(lifetime)).fold(type);
+}
+
 Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
-  class ReplaceLifetimeAndTy : public syntax::Fold {
+  class ReplaceLifetimeAndTy : public ReplaceUnboundLifetimes {
    public:
     ReplaceLifetimeAndTy(const IdentMap& may_borrow, Node lifetime)
-        : may_borrow_(may_borrow), lifetime_(std::move(lifetime)) {}
-    Node fold_lifetime(const Node&) override { return lifetime_; }
+        : ReplaceUnboundLifetimes(std::move(lifetime)), may_borrow_(may_borrow) {}
     Node fold_type_path(const Node& type_path) override {
       std::optional<Node> replaced = replacement_type_path(type_path, may_borrow_);
       return replaced ? std::move(*replaced) : walk(type_path);
@@ -148,59 +380,186 @@ Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& 
 
    private:
     const IdentMap& may_borrow_;
-    Node lifetime_;
   };
   return ReplaceLifetimeAndTy(may_borrow, std::move(lifetime)).fold(type);
+}
+
+namespace {
+
+bool is_bare_self(const Node& type) {
+  const TokenTree* name = type.is(NodeKind::TypePath) ? syntax::bare_identifier(type) : nullptr;
+  return name && name->is_ident("Self");
+}
+
+}  // namespace
+
+Node self_as_the_type(const Node& type, const Node& the_type) {
+  class SelfAsTheType : public syntax::Fold {
+   public:
+    explicit SelfAsTheType(const Node& the_type) : the_type_(the_type) {}
+    Node fold_type_path(const Node& type_path) override {
+      return is_bare_self(type_path) ? the_type_ : walk(type_path);
+    }
+    // `<Self as Tr>::Id` stays: the field is a projection, not a use of the type.
+    Node fold_qualified_self(const Node& qualified_self) override {
+      Node out = Node::of_kind(NodeKind::QualifiedSelf);
+      out.children.reserve(qualified_self.children.size());
+      for (const Node& child : qualified_self.children) {
+        out.children.push_back(is_bare_self(child) ? child : fold(child));
+      }
+      return out;
+    }
+
+   private:
+    const Node& the_type_;
+  };
+  return SelfAsTheType(the_type).fold(type);
 }
 
 // ---- The generator -----------------------------------------------------------------------------
 
 namespace {
 
-// The type's generic parameters, as both impl shapes need them.
+// One generic parameter of the type, read once: both impl shapes take everything they write
+// about the parameters (the may-borrow map, the declared parameters and their bounds, the type
+// arguments of source and result) from these records.
+struct GenericParam {
+  const Node* node;       // the LifetimeParam, TypeParam or ConstParam as written
+  const TokenTree* name;  // `a` of `'a`, `T`, `N`
+  // For a borrowing type parameter, the parameter that takes its place in the source type:
+  // `SCParamC` and its name, with the span of its name.
+  std::optional<TokenTree> replacement;
+
+  bool is(NodeKind kind) const { return node->is(kind); }
+};
+
 struct Generics {
-  // The type and const parameters in declaration order, as the impl declares them: without
-  // defaults and without the helper attribute (which the compiler accepts only inside the
-  // deriving item), every other attribute and bound kept.
-  std::vector<Node> prepared;
-  // Their names, in the same order: the type's arguments.
-  std::vector<TokenTree> names;
-  // Whether entry `i` is a type parameter (else a const parameter).
-  bool is_type(std::size_t i) const { return prepared[i].is(NodeKind::TypeParam); }
-  // The type's own lifetime parameter, when it declares exactly one.
-  const Node* lifetime = nullptr;
+  // In declaration order.
+  std::vector<GenericParam> params;
+  // The name of the type's own lifetime parameter, when it declares exactly one.
+  const TokenTree* lifetime = nullptr;
   std::size_t lifetime_count = 0;
   // The `<` of the generic parameter list.
   Span open_span;
+  // The predicates on types of the type's where clause (`T: Debug`, `for<'x> &'x T: Tr`).
+  std::vector<const Node*> where_predicates;
 };
 
+// No helper attribute printed: the compiler accepts `#[shadecast(...)]`, raw or not, only
+// inside the deriving item.
 bool is_helper_attribute(const Node& attribute) {
   const TokenTree* name = syntax::bare_identifier(syntax::attribute_path(attribute));
-  return name && name->is_ident("shadecast");
+  return name && name->text == "shadecast";
 }
 
-Node without_helper_attributes(Node param) {
-  std::erase_if(param.children,
-                [](const Node& c) { return c.is(NodeKind::Attribute) && is_helper_attribute(c); });
-  return param;
+// Whether the lifetime `name` is written anywhere in `node`.
+bool names_lifetime(const Node& node, const tokens::TokenText& name) {
+  if (node.is(NodeKind::Lifetime)) return syntax::lifetime_ident(node).text == name;
+  for (const Node& child : node.children) {
+    if (names_lifetime(child, name)) return true;
+  }
+  return false;
 }
 
-Generics read_generics(const Node& input) {
+// `T` of the predicate `T: Debug`; null when the predicate bounds another type.
+const TokenTree* predicate_subject(const Node& predicate) {
+  for (const Node& child : predicate.children) {
+    if (!child.is(NodeKind::BoundLifetimes)) {
+      return child.is(NodeKind::TypePath) ? syntax::bare_identifier(child) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The bounds after the predicate's `:`.
+std::vector<const Node*> predicate_bounds(const Node& predicate) {
+  std::vector<const Node*> bounds;
+  bool after_colon = false;
+  for (const Node& child : predicate.children) {
+    if (after_colon && !child.is_token()) bounds.push_back(&child);
+    if (child.is_punct(':')) after_colon = true;
+  }
+  return bounds;
+}
+
+// A type parameter is borrowing when it carries the bare option `may_borrow`, when the type's
+// `may_borrow(...)` lists it, or when "a parameter bounded by a trait of the type's lifetime
+// borrows": a trait bound of its own or of a where-clause predicate on it names the type's
+// lifetime (`L: Lookup<'a>`). The impl could not hold `L: Lookup<'sc>` and `L: Lookup<'sc_inner>`
+// on one parameter, so the source type gets a parameter of its own. Outlives bounds (`T: 'a`)
+// do not count.
+bool is_borrowing(const GenericParam& param, const Generics& generics, const IdentMap& listed) {
+  if (has_attr(syntax::attributes(*param.node), "may_borrow") ||
+      listed.contains(param.name->text)) {
+    return true;
+  }
+  if (!generics.lifetime) return false;
+  auto names_type_lifetime = [&](const std::vector<const Node*>& bounds) {
+    for (const Node* bound : bounds) {
+      if (bound->is(NodeKind::TraitBound) && names_lifetime(*bound, generics.lifetime->text)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (names_type_lifetime(syntax::bounds_of(*param.node))) return true;
+  for (const Node* predicate : generics.where_predicates) {
+    const TokenTree* subject = predicate_subject(*predicate);
+    if (subject && subject->text == param.name->text &&
+        names_type_lifetime(predicate_bounds(*predicate))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Generics read_generics(const Node& input, const IdentMap& listed) {
   Generics generics;
+  if (const Node* clause = input.child(NodeKind::WhereClause)) {
+    generics.where_predicates = clause->children_of(NodeKind::TypePredicate);
+  }
   const Node* list = syntax::generics_of(input);
   if (!list) return generics;
   generics.open_span = list->span();
-  for (const Node* param : syntax::generic_params(*list)) {
+  std::vector<const Node*> params = syntax::generic_params(*list);
+  generics.params.reserve(params.size());
+  for (const Node* param : params) {
     if (param->is(NodeKind::LifetimeParam)) {
       ++generics.lifetime_count;
-      generics.lifetime = param;
-      continue;
+      generics.lifetime = &syntax::lifetime_ident(*param->child(NodeKind::Lifetime));
+      generics.params.push_back({param, generics.lifetime, std::nullopt});
+    } else {
+      generics.params.push_back({param, &syntax::name_of(*param), std::nullopt});
     }
-    generics.prepared.push_back(without_helper_attributes(syntax::without_default(*param)));
-    generics.names.push_back(syntax::name_of(*param));
   }
   if (generics.lifetime_count != 1) generics.lifetime = nullptr;
+  for (GenericParam& param : generics.params) {
+    if (param.is(NodeKind::TypeParam) && is_borrowing(param, generics, listed)) {
+      param.replacement = TokenTree::ident("SCParamC" + param.name->text, param.name->span);
+    }
+  }
   return generics;
+}
+
+// The may-borrow map: every type parameter's name, with its replacement name when it borrows.
+IdentMap make_may_borrow_map(const Generics& generics) {
+  IdentMap map;
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::TypeParam)) map.insert(*param.name, param.replacement);
+  }
+  return map;
+}
+
+// The type's arguments, lifetimes left out: the parameters' names, or in the source type
+// (`source`) each borrowing parameter's replacement.
+std::vector<TokenTree> type_arguments(const Generics& generics, bool source) {
+  std::vector<TokenTree> args;
+  args.reserve(generics.params.size());
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    args.push_back(source && param.replacement ? *param.replacement : *param.name);
+  }
+  return args;
 }
 
 // `?Sized`, also written in parentheses.
@@ -224,74 +583,160 @@ bool is_maybe_sized(const Node& bound) {
   return false;
 }
 
-// The bounds a borrowing parameter keeps: all but `?Sized`, taken from the end, so their order
-// ends up reversed.
-Node borrowing_param_bounds(const Node& param) {
-  std::vector<const Node*> bounds = syntax::bounds_of(param);
-  std::vector<Node> kept;
-  for (auto it = bounds.rbegin(); it != bounds.rend(); ++it) {
-    if (!is_maybe_sized(**it)) kept.push_back(**it);
+// Appends `: A + B` to a parameter or predicate printed from its parts; nothing for no bounds.
+void append_bounds(Node& out, std::vector<Node> bounds) {
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    out.children.push_back(Node::leaf(TokenTree::punct(i == 0 ? ':' : '+', Spacing::Alone)));
+    out.children.push_back(std::move(bounds[i]));
   }
-  return syntax::with_bounds(param, std::move(kept));
 }
 
-// The may-borrow map: every type parameter's name, with its replacement name when it borrows.
-// Borrowing parameters lose `?Sized` from their prepared form.
-IdentMap make_may_borrow_map(const Node& input, Generics& generics, const IdentMap& listed) {
-  IdentMap map;
-  const Node* list = syntax::generics_of(input);
-  if (!list) return map;
-  std::size_t index = 0;
-  for (const Node* param : syntax::generic_params(*list)) {
-    if (param->is(NodeKind::LifetimeParam)) continue;
-    std::size_t i = index++;
-    if (!param->is(NodeKind::TypeParam)) continue;
-    const TokenTree& name = generics.names[i];
-    bool borrowing =
-        has_attr(syntax::attributes(*param), "may_borrow") || listed.contains(name.text);
-    if (!borrowing) {
-      map.insert(name);
-      continue;
+// A type or const parameter as the impl declares it, printed from its parts: its attributes
+// but the helper attribute, its name, and `:` with its bounds joined by `+` when it has any
+// (`T: Clone +` prints `T: Clone`, `U:` prints `U`); never its default. A borrowing parameter
+// keeps all its bounds but `?Sized`, taken from the end, so their order ends up reversed.
+Node declared_param(const GenericParam& param) {
+  if (!param.is(NodeKind::TypeParam)) {
+    Node declared = syntax::without_default(*param.node);
+    std::erase_if(declared.children, [](const Node& c) {
+      return c.is(NodeKind::Attribute) && is_helper_attribute(c);
+    });
+    return declared;
+  }
+  Node declared = Node::of_kind(NodeKind::TypeParam);
+  for (const Node& c : param.node->children) {
+    if (c.is(NodeKind::Attribute) && is_helper_attribute(c)) continue;
+    declared.children.push_back(c);
+    if (c.is_token()) break;  // the name
+  }
+  std::vector<const Node*> written = syntax::bounds_of(*param.node);
+  std::vector<Node> bounds;
+  bounds.reserve(written.size());
+  if (param.replacement) {
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+      if (!is_maybe_sized(**it)) bounds.push_back(**it);
     }
-    generics.prepared[i] = borrowing_param_bounds(generics.prepared[i]);
-    map.insert(name, TokenTree::ident("SCParamC" + name.text, name.span));
+  } else {
+    for (const Node* bound : written) bounds.push_back(*bound);
   }
-  return map;
+  append_bounds(declared, std::move(bounds));
+  return declared;
 }
 
-// Rewrites the generic names in bounds: the type's lifetime becomes `lifetime`, and, when
-// `renamed` is given, borrowing parameters become their replacement names.
+// "The where clause is carried": a predicate on a type with its trait bounds only, printed from
+// its parts; nothing when it has no trait bound. The compiler implies outlives bounds (`T: 'a`)
+// from the impl's own types, so the types that compiled without the where clause keep their
+// output. A predicate on a borrowing parameter loses `?Sized`, as its bounds do.
+std::optional<Node> carried_predicate(const Node& predicate, const IdentMap& may_borrow) {
+  const TokenTree* subject = predicate_subject(predicate);
+  const IdentMap::Entry* entry = subject ? may_borrow.find(subject->text) : nullptr;
+  bool borrowing = entry && entry->value;
+  std::vector<Node> bounds;
+  for (const Node* bound : predicate_bounds(predicate)) {
+    if (bound->is(NodeKind::TraitBound) && !(borrowing && is_maybe_sized(*bound))) {
+      bounds.push_back(*bound);
+    }
+  }
+  if (bounds.empty()) return std::nullopt;
+  Node carried = Node::of_kind(NodeKind::TypePredicate);
+  for (const Node& child : predicate.children) {
+    if (child.is_punct(':')) break;
+    carried.children.push_back(child);
+  }
+  append_bounds(carried, std::move(bounds));
+  return carried;
+}
+
+// Rewrites the generic names in bounds and predicates: the type's lifetime becomes `lifetime`,
+// and, when `renamed` is given, borrowing parameters become their replacement names. Other
+// lifetimes stay, those of binders among them.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const Node* type_lifetime, Node lifetime, const IdentMap* renamed)
+  RenameGenerics(const TokenTree* type_lifetime, Node lifetime, const IdentMap* renamed)
       : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
 
   Node fold_lifetime(const Node& lifetime) override {
-    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == lifetime_name())
+    if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == type_lifetime_->text) {
+      changed_ = true;
       return lifetime_;
+    }
     return walk(lifetime);
   }
   Node fold_type_path(const Node& type_path) override {
     std::optional<Node> replaced =
         renamed_ ? replacement_type_path(type_path, *renamed_) : std::nullopt;
-    return replaced ? std::move(*replaced) : walk(type_path);
+    if (!replaced) return walk(type_path);
+    changed_ = true;
+    return std::move(*replaced);
   }
+
+  // Whether a fold so far changed anything.
+  bool changed() const { return changed_; }
 
  private:
-  const tokens::TokenText& lifetime_name() const {
-    // The type's LifetimeParam: Attribute*, Lifetime, ...
-    return syntax::lifetime_ident(*type_lifetime_->child(NodeKind::Lifetime)).text;
-  }
-
-  const Node* type_lifetime_;
+  const TokenTree* type_lifetime_;
   Node lifetime_;
   const IdentMap* renamed_;
+  bool changed_ = false;
 };
+
+// ---- Names the impl introduces --------------------------------------------------------------
+
+std::string generated_lifetime_message(const Node& lifetime) {
+  return "`'" + syntax::lifetime_ident(lifetime).text +
+         "` is a lifetime of the impl that derive(ShadeCast) writes, and a binder of this name "
+         "would shadow it there: rename this lifetime";
+}
+
+// The impl declares names of its own beside the type's: the lifetimes `'sc` and `'sc_inner`
+// and a replacement parameter for each borrowing parameter. A name of the user's that the
+// output would hold beside one of them is refused here, at that name, since the compiler
+// would report the clash at the derive: a parameter named like a replacement (`SCParamCT`
+// beside a borrowing `T`), or a `for<'sc>` binder in a bound or where-clause predicate that
+// the impl prints. (Field types are checked where they are printed.)
+std::optional<Error> generated_name_collision(const Generics& generics,
+                                              const std::vector<Node>& carried) {
+  for (const GenericParam& borrowing : generics.params) {
+    if (!borrowing.replacement) continue;
+    for (const GenericParam& param : generics.params) {
+      if (!param.is(NodeKind::LifetimeParam) && param.name->text == borrowing.replacement->text) {
+        std::string borrowing_name = (borrowing.name->raw ? "r#" : "") + borrowing.name->text;
+        return Error::at(param.name->span,
+                         "`" + param.name->text +
+                             "` is the name derive(ShadeCast) gives the parameter that stands "
+                             "for `" +
+                             borrowing_name + "` in the source type, since `" + borrowing_name +
+                             "` borrows: rename this parameter");
+      }
+    }
+  }
+  IdentMap none;
+  auto binder_in = [&](const Node& node) {
+    return check_type_for_parameters(node, none).binder_named_like_ours;
+  };
+  for (const GenericParam& param : generics.params) {
+    if (!param.is(NodeKind::TypeParam)) continue;
+    for (const Node* bound : syntax::bounds_of(*param.node)) {
+      if (const Node* lifetime = binder_in(*bound)) {
+        return Error::over(*lifetime, generated_lifetime_message(*lifetime));
+      }
+    }
+  }
+  for (const Node& predicate : carried) {
+    if (const Node* lifetime = binder_in(predicate)) {
+      return Error::over(*lifetime, generated_lifetime_message(*lifetime));
+    }
+  }
+  return std::nullopt;
+}
+
+// ---- The copy/clone impl ------------------------------------------------------------------------
 
 // The copy/clone impl: the source is the type itself, copied whole, or cloned when any field
 // carries `clone`.
 TokenStream copy_clone_impl(const Node& input, const Generics& generics,
-                            const structure::Structure& structure) {
+                            const structure::Structure& structure, const TypeOptions& options,
+                            const std::vector<Node>& carried) {
   bool clone = false;
   for (const structure::VariantInfo& variant : structure.variants) {
     for (const structure::Binding& binding : variant.bindings) {
@@ -300,30 +745,128 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
   }
   TokenTree flavour = TokenTree::ident(clone ? "Clone" : "Copy");
   quote::Template bound("#param: #flavour + 'static");
+  std::vector<Node> params;
   std::vector<TokenStream> bounds;
-  for (std::size_t i = 0; i < generics.names.size(); ++i) {
-    if (!generics.is_type(i)) continue;
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    params.push_back(declared_param(param));
+    if (!param.is(NodeKind::TypeParam) || options.bound) continue;
     bounds.push_back(
-        bound.expand({Splice::tree("param", generics.names[i]), Splice::tree("flavour", flavour)}));
+        bound.expand({Splice::tree("param", *param.name), Splice::tree("flavour", flavour)}));
   }
+  // The `bound` option's predicates stand in place of the generated bounds; the where clause
+  // follows either.
+  if (options.bound) bounds = *options.bound;
+  for (const Node& predicate : carried) bounds.push_back(syntax::to_tokens(predicate));
   TokenStream body = clone ? quote::quote("this.clone()", {}) : quote::quote("*this", {});
   return quote::quote(
-      "impl<'sc, #(#params),*> shadecast::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
+      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
       "where #(#bounds),* {"
       "    fn shade_cast(this: &'sc Self) -> Self { #body }"
       "}",
-      {Splice::nodes("params", generics.prepared), Splice::tree("name", syntax::name_of(input)),
-       Splice::trees("args", generics.names), Splice::list("bounds", bounds),
+      {Splice::nodes("params", params), Splice::tokens("krate", options.crate_path),
+       Splice::tree("name", syntax::name_of(input)),
+       Splice::trees("args", type_arguments(generics, false)), Splice::list("bounds", bounds),
        Splice::tokens("body", body)});
 }
+
+// ---- The borrowing impl -------------------------------------------------------------------------
+
+// The type inside parentheses and invisible groups: `fn()` of `(fn())`.
+const Node& without_parentheses(const Node& type) {
+  const Node* inner = &type;
+  while ((inner->is(NodeKind::TypeParen) || inner->is(NodeKind::TypeGroup)) &&
+         inner->children.size() == 1 && inner->children.front().children.size() == 1) {
+    inner = &inner->children.front().children.front();
+  }
+  return *inner;
+}
+
+// "A shared reference to data holding a lifetime is copied": `&'a [&'a str]`, `&'a Expr<'a>`,
+// `&'a dyn Display`, `&'a &'static str`. The trait's impl for references needs the same data
+// type on both sides, which `&'sc [&'sc str]` from `&'sc_inner [&'sc_inner str]` does not have,
+// while a shared reference is `Copy` and the compiler shortens the lifetimes inside it. One that
+// names a borrowing type parameter is converted, as is `&'a str` or `&'a T`.
+bool is_copied_reference(const Node& declared, const IdentMap& may_borrow) {
+  const Node& reference = without_parentheses(declared);
+  if (!reference.is(NodeKind::TypeReference)) return false;
+  for (const Node& child : reference.children) {
+    if (child.is_ident("mut")) return false;
+  }
+  TypeParameterUse data = check_type_for_parameters(reference.children.back(), may_borrow);
+  return data.holds_lifetime_or_trait_object && !data.mentions_borrowing_param;
+}
+
+// "A function pointer is copied" (`for<'b> fn(&'b str) -> &'b str`): it is `Copy`, and a
+// predicate on it would read its binder as the predicate's own. One that names a borrowing type
+// parameter is converted.
+bool is_copied_fn_pointer(const Node& declared, const TypeParameterUse& use) {
+  return without_parentheses(declared).is(NodeKind::TypeFnPtr) && !use.mentions_borrowing_param;
+}
+
+// "Errors at the field": the copy and clone forms resolve at the call site but point at the
+// field's declared type, so that a field that cannot be copied is reported there, once per
+// field, as the compiler's own derives report it. The binding points at the type's first token
+// and what follows it at the last, so that the compiler underlines the whole type and, where it
+// suggests a change, writes it after the type's first token (`Vec.clone()`).
+struct AtTheField {
+  explicit AtTheField(const Node& type)
+      : first(Span::call_site_located_at(type.first_token()->span)),
+        last(Span::call_site_located_at(type.last_token()->span)) {}
+  Span first;
+  Span last;
+};
+
+// `*__binding_0`.
+TokenStream copy_form(const TokenTree& binding, const Node& declared) {
+  AtTheField at(declared);
+  TokenStream out;
+  out.push_punct('*', Spacing::Alone, at.last);
+  out.push_ident(binding.text, at.first);
+  return out;
+}
+
+// `__binding_0.clone()`.
+TokenStream clone_form(const TokenTree& binding, const Node& declared) {
+  AtTheField at(declared);
+  TokenStream out;
+  out.push_ident(binding.text, at.first);
+  out.push_punct('.', Spacing::Alone, at.last);
+  out.push_ident("clone", at.last);
+  out.push_group(Delimiter::Parenthesis, TokenStream(), at.last);
+  return out;
+}
+
+// `Expr<'a, T>`: the type with its own parameters, for which a field's `Self` stands.
+Node the_type_itself(const TokenTree& name, const Generics& generics) {
+  std::vector<TokenStream> args;
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) {
+      args.push_back(syntax::to_tokens(*param.node->child(NodeKind::Lifetime)));
+    } else {
+      args.emplace_back().push_back(*param.name);
+    }
+  }
+  return syntax::parse_type(quote::quote("#name<#(#args),*>",
+                                         {Splice::tree("name", name), Splice::list("args", args)}))
+      .node;
+}
+
+// What the field conversions of one derive share.
+struct Conversions {
+  const Generics& generics;
+  const IdentMap& may_borrow;
+  const TokenTree& type_name;
+  const TypeOptions& options;
+};
 
 // Converts the fields of the borrowing impl, collecting the where-clause predicates the
 // conversions need.
 class FieldConversion : public structure::ArmBody, public structure::FieldExpression {
  public:
-  FieldConversion(const IdentMap& may_borrow, structure::Builder& builder,
+  FieldConversion(const Conversions& derive, structure::Builder& builder,
                   std::vector<TokenStream>& predicates)
-      : may_borrow_(may_borrow), builder_(builder), predicates_(predicates) {}
+      : derive_(derive), builder_(builder), predicates_(predicates) {}
 
   // The variant callback: the variant rebuilt from its converted fields.
   TokenStream body(const structure::VariantInfo& variant) override {
@@ -331,51 +874,138 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   }
 
   // The field conversion: clone, copy, or a call of the field type's own impl.
-  TokenStream expression(const Node& field, std::size_t position) override {
-    TokenTree binding = structure::binding_ident(position, Span::call_site());
-    if (has_attr(syntax::attributes(field), "clone")) {
-      return quote::lexed_once(clone_form_, "#binding.clone()")
-          .expand({Splice::tree("binding", binding)});
+  TokenStream expression(const structure::Binding& binding) override {
+    const Node* declared = &syntax::field_type(*binding.field);
+    if (has_attr(syntax::attributes(*binding.field), "clone")) {
+      return clone_form(binding.ident, *declared);
     }
-    const Node& declared = syntax::field_type(field);
-    TypeParameterUse use = check_type_for_parameters(declared, may_borrow_);
-    if (!use.mentions_type_param && !use.mentions_borrow) {
-      return quote::lexed_once(copy_form_, "*#binding").expand({Splice::tree("binding", binding)});
+    TypeParameterUse use =
+        check_type_for_parameters(*declared, derive_.may_borrow, &derive_.type_name);
+    // "`Self` stands for the type": before anything is decided or rewritten, so that it is
+    // rewritten on each side like the type written out.
+    std::optional<Node> written_out;
+    if (use.names_self) {
+      if (!the_type_) the_type_ = the_type_itself(derive_.type_name, derive_.generics);
+      written_out = self_as_the_type(*declared, *the_type_);
+      declared = &*written_out;
+      use = check_type_for_parameters(*declared, derive_.may_borrow, &derive_.type_name);
     }
-    Node result_type = replace_lifetime(declared, custom_lt("'sc"));
-    Node source_type = replace_lifetime_and_type(declared, custom_lt("'sc_inner"), may_borrow_);
-    if (use.mentions_type_param) {
-      predicates_.push_back(
-          quote::lexed_once(predicate_, "#result: shadecast::ShadeCast<'sc, #source>")
-              .expand({Splice::node("result", result_type),
-                       Splice::node("source", use.mentions_borrow ? source_type : result_type)}));
+    if ((!use.mentions_type_param && !use.mentions_borrow) ||
+        is_copied_reference(*declared, derive_.may_borrow) ||
+        is_copied_fn_pointer(*declared, use)) {
+      return copy_form(binding.ident, syntax::field_type(*binding.field));
+    }
+    if (use.binder_named_like_ours && !error) {
+      error = Error::over(*use.binder_named_like_ours,
+                          generated_lifetime_message(*use.binder_named_like_ours));
+    }
+    Node result_type = replace_lifetime(*declared, custom_lt("'sc"));
+    Node source_type =
+        replace_lifetime_and_type(*declared, custom_lt("'sc_inner"), derive_.may_borrow);
+    // The `bound` option's predicates stand in place of all that the fields would add.
+    if (use.mentions_type_param && !derive_.options.bound) {
+      if (use.names_the_type) {
+        append_parameter_predicates(*declared);
+      } else {
+        append_predicate(result_type, use.mentions_borrow ? source_type : result_type);
+      }
     }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
-    return quote::lexed_once(
-               call_form_, "<#result as shadecast::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
-        .expand({Splice::node("result", result_type), Splice::node("source", source_type),
-                 Splice::tree("binding", binding)});
+    return quote::lexed_once(call_form_,
+                             "<#result as #krate::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
+        .expand({Splice::node("result", result_type), Splice::tokens("krate", krate()),
+                 Splice::node("source", source_type), Splice::tree("binding", binding.ident)});
   }
 
+  // A field type that names a lifetime of the impl in a binder of its own.
+  std::optional<Error> error;
+
  private:
-  const IdentMap& may_borrow_;
+  const TokenStream& krate() const { return derive_.options.crate_path; }
+
+  // `Cow<'sc, T>: shadecast::ShadeCast<'sc, Cow<'sc_inner, T>>`. A predicate whose type would
+  // begin with `for<` reads that binder as the predicate's own: such a type is written in
+  // parentheses.
+  void append_predicate(const Node& result_type, const Node& source_type) {
+    const quote::Template& predicate =
+        quote::lexed_once(predicate_, "#result: #krate::ShadeCast<'sc, #source>");
+    const TokenTree* first = result_type.first_token();
+    if (first && first->is_ident("for")) {
+      TokenStream parenthesized;
+      parenthesized.push_group(Delimiter::Parenthesis, syntax::to_tokens(result_type),
+                               Span::call_site());
+      predicates_.push_back(predicate.expand({Splice::tokens("result", parenthesized),
+                                              Splice::tokens("krate", krate()),
+                                              Splice::node("source", source_type)}));
+      return;
+    }
+    predicates_.push_back(
+        predicate.expand({Splice::node("result", result_type), Splice::tokens("krate", krate()),
+                          Splice::node("source", source_type)}));
+  }
+
+  // "A field naming the type itself" (`Box<Expr<'a, T>>` in `Expr`) bounds each type parameter
+  // it names, in order, by the trait from itself or from its replacement: its own predicate
+  // would ask the compiler to prove the impl from itself, which never ends.
+  void append_parameter_predicates(const Node& declared) {
+    const quote::Template& predicate =
+        quote::lexed_once(predicate_, "#result: #krate::ShadeCast<'sc, #source>");
+    for (const IdentMap::Entry* param : type_parameters_named(declared, derive_.may_borrow)) {
+      predicates_.push_back(
+          predicate.expand({Splice::tree("result", param->key), Splice::tokens("krate", krate()),
+                            Splice::tree("source", param->value ? *param->value : param->key)}));
+    }
+  }
+
+  const Conversions& derive_;
   structure::Builder& builder_;
   std::vector<TokenStream>& predicates_;
+  std::optional<Node> the_type_;
   // Each lexed when a field first needs it.
-  std::optional<quote::Template> clone_form_;
-  std::optional<quote::Template> copy_form_;
   std::optional<quote::Template> call_form_;
   std::optional<quote::Template> predicate_;
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
-TokenStream borrowing_impl(const Node& input, Generics& generics,
-                           const structure::Structure& structure, const IdentMap& may_borrow) {
+TokenStream borrowing_impl(const Node& input, const Generics& generics,
+                           const structure::Structure& structure, const IdentMap& may_borrow,
+                           const TypeOptions& options, const std::vector<Node>& carried) {
+  // First the bounds that the type's definition states, for each of the two types the impl
+  // names: each carried predicate in terms of the result, then of the source where that
+  // differs; then, for a parameter that does not borrow but whose bounds name one that does,
+  // those bounds in terms of the source (`A: AsRef<SCParamCB>`).
   std::vector<TokenStream> predicates;
+  for (const Node& predicate : carried) {
+    predicates.push_back(syntax::to_tokens(
+        RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(predicate)));
+    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+    Node source = to_source.fold(predicate);
+    if (to_source.changed()) predicates.push_back(syntax::to_tokens(source));
+  }
+  for (const GenericParam& param : generics.params) {
+    if (!param.is(NodeKind::TypeParam) || param.replacement || !may_borrow.any_value()) continue;
+    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+    std::vector<Node> bounds;
+    for (const Node* bound : syntax::bounds_of(*param.node)) {
+      if (bound->is(NodeKind::TraitBound) && !is_maybe_sized(*bound)) {
+        bounds.push_back(to_source.fold(*bound));
+      }
+    }
+    if (!to_source.changed()) continue;
+    Node predicate = Node::of_kind(NodeKind::TypePredicate);
+    predicate.children.push_back(syntax::type_path_of(*param.name));
+    append_bounds(predicate, std::move(bounds));
+    predicates.push_back(syntax::to_tokens(predicate));
+  }
+
+  Conversions derive{generics, may_borrow, syntax::name_of(input), options};
   structure::Builder builder;
-  FieldConversion conversion(may_borrow, builder, predicates);
+  FieldConversion conversion(derive, builder, predicates);
   TokenStream arms = builder.each_variant_arm(structure, conversion);
+  if (conversion.error) return conversion.error->to_compile_error();
+  if (options.bound)
+    predicates.insert(predicates.end(), options.bound->begin(), options.bound->end());
 
   TokenStream result_lifetime, source_lifetime;
   if (generics.lifetime_count == 1) {
@@ -383,47 +1013,51 @@ TokenStream borrowing_impl(const Node& input, Generics& generics,
     source_lifetime = quote::quote("'sc_inner,", {});
   }
 
-  // The type's own parameters see its lifetime as `'sc`; each replacement parameter carries the
-  // bounds of the parameter it replaces, in terms of the source type.
+  // The type's own parameters see its lifetime as `'sc`; each replacement parameter follows
+  // them with the bounds of the parameter it replaces, in terms of the source type, and adds its
+  // predicate after those of the fields.
   std::vector<Node> params;
-  for (const Node& param : generics.prepared) {
-    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(param));
-  }
-  std::vector<TokenTree> source_args = generics.names;
+  params.reserve(generics.params.size());
+  std::vector<Node> replacement_params;
   // Lexed only when a parameter borrows.
   std::optional<quote::Template> replacement_bound;
-  for (std::size_t i = 0; i < generics.names.size(); ++i) {
-    const IdentMap::Entry* entry =
-        generics.is_type(i) ? may_borrow.find(generics.names[i].text) : nullptr;
-    if (!entry || !entry->value) continue;
-    const TokenTree& replacement = *entry->value;
-    source_args[i] = replacement;
-    const quote::Template& bound = quote::lexed_once(
-        replacement_bound, "#replacement: shadecast::ShadeCast<'sc_inner, #param>");
-    predicates.push_back(bound.expand(
-        {Splice::tree("replacement", replacement), Splice::tree("param", generics.names[i])}));
-    Node replacement_param = syntax::type_param_of(replacement);
+  for (const GenericParam& param : generics.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    Node declared = declared_param(param);
+    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(declared));
+    if (!param.replacement) continue;
+    const quote::Template& bound =
+        quote::lexed_once(replacement_bound, "#replacement: #krate::ShadeCast<'sc_inner, #param>");
+    predicates.push_back(bound.expand({Splice::tree("replacement", *param.replacement),
+                                       Splice::tokens("krate", options.crate_path),
+                                       Splice::tree("param", *param.name)}));
     std::vector<Node> bounds;
     RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
-    for (const Node* bound : syntax::bounds_of(generics.prepared[i])) {
-      bounds.push_back(to_source.fold(*bound));
+    for (const Node* declared_bound : syntax::bounds_of(declared)) {
+      bounds.push_back(to_source.fold(*declared_bound));
     }
-    params.push_back(syntax::with_bounds(replacement_param, std::move(bounds)));
+    Node replacement = syntax::type_param_of(*param.replacement);
+    append_bounds(replacement, std::move(bounds));
+    replacement_params.push_back(std::move(replacement));
   }
+  for (Node& replacement : replacement_params) params.push_back(std::move(replacement));
 
+  std::vector<TokenTree> source_args = type_arguments(generics, true);
   return quote::quote(
       "impl<'sc, 'sc_inner, #(#params),*>"
-      "    shadecast::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
+      "    #krate::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
       "    for #name<#result_lifetime #(#args),*>"
       "where #(#predicates,)* {"
       "    fn shade_cast(this: &'sc #name<#source_lifetime #(#source_args),*>) -> Self {"
       "        match *this { #arms }"
       "    }"
       "}",
-      {Splice::nodes("params", params), Splice::tree("name", syntax::name_of(input)),
+      {Splice::nodes("params", params), Splice::tokens("krate", options.crate_path),
+       Splice::tree("name", syntax::name_of(input)),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
-       Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", generics.names),
+       Splice::tokens("result_lifetime", result_lifetime),
+       Splice::trees("args", type_arguments(generics, false)),
        Splice::list("predicates", predicates), Splice::tokens("arms", arms)});
 }
 
@@ -435,8 +1069,6 @@ std::string debug_string(std::string_view message) {
 
 Expansion sc_derive_impl(const Node& input) {
   Expansion expansion;
-  Generics generics = read_generics(input);
-
   structure::StructureResult structure = structure::make_structure(input);
   if (structure.error) {
     expansion.abort_message =
@@ -450,15 +1082,31 @@ Expansion sc_derive_impl(const Node& input) {
         Error::at(*listed.error_span, std::string(kMayBorrowMessage)).to_compile_error();
     return expansion;
   }
-  IdentMap may_borrow = make_may_borrow_map(input, generics, listed.names);
-
-  if (generics.lifetime_count == 0 && !may_borrow.any_value()) {
-    expansion.tokens = copy_clone_impl(input, generics, structure.structure);
-  } else if (generics.lifetime_count > 1) {
+  TypeOptions options = read_type_options(syntax::attributes(input));
+  if (options.error) {
+    expansion.tokens = options.error->to_compile_error();
+    return expansion;
+  }
+  Generics generics = read_generics(input, listed.names);
+  if (generics.lifetime_count > 1) {
     expansion.tokens =
         Error::at(generics.open_span, std::string(kMultipleLifetimesMessage)).to_compile_error();
+    return expansion;
+  }
+  IdentMap may_borrow = make_may_borrow_map(generics);
+  std::vector<Node> carried;
+  for (const Node* predicate : generics.where_predicates) {
+    if (std::optional<Node> kept = carried_predicate(*predicate, may_borrow)) {
+      carried.push_back(std::move(*kept));
+    }
+  }
+  if (std::optional<Error> collision = generated_name_collision(generics, carried)) {
+    expansion.tokens = collision->to_compile_error();
+  } else if (generics.lifetime_count == 0 && !may_borrow.any_value()) {
+    expansion.tokens = copy_clone_impl(input, generics, structure.structure, options, carried);
   } else {
-    expansion.tokens = borrowing_impl(input, generics, structure.structure, may_borrow);
+    expansion.tokens =
+        borrowing_impl(input, generics, structure.structure, may_borrow, options, carried);
   }
   return expansion;
 }

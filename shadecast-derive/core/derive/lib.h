@@ -40,7 +40,8 @@ struct Error {
   // From the first to the last token that `node` prints; the call site if it prints none.
   static Error over(const syntax::Node& node, std::string message);
 
-  // Appends `::core::compile_error! { "<message>" }`.
+  // Appends `::core::compile_error! { "<message>" }`, which resolves in every edition: its
+  // tokens resolve at the call site, and are located at `start` (the head) and `end`.
   void append_compile_error(tokens::TokenStream& out) const;
   tokens::TokenStream to_compile_error() const;
 };
@@ -68,6 +69,23 @@ struct MayBorrowSet {
 // The names listed by `may_borrow(A, B)` in the type's attributes, all such attributes together.
 MayBorrowSet get_may_borrow_attr(const std::vector<const syntax::Node*>& attributes);
 
+// The options the type carries besides `may_borrow(...)`, each in an attribute
+// `#[shadecast(...)]` of its own (only one named `shadecast` counts: other derives take options
+// of these names): `bound = "<predicates>"`, which the impl's where clause holds in place of
+// those the fields would add, and `crate = "<path>"`, the path through which the impl names the
+// trait.
+struct TypeOptions {
+  // The predicates `bound` lists, possibly none; unset when it is not given.
+  std::optional<std::vector<tokens::TokenStream>> bound;
+  // `shadecast` unless `crate` gives another path.
+  tokens::TokenStream crate_path;
+  // A value that is no string literal, does not parse as what the option takes, or an option
+  // given twice: at that value.
+  std::optional<Error> error;
+};
+
+TypeOptions read_type_options(const std::vector<const syntax::Node*>& attributes);
+
 // The message for a malformed `may_borrow(...)` list.
 inline constexpr std::string_view kMayBorrowMessage =
     "#[shadecast(may_borrow)] on the struct takes in a comma separated list of type parameters, "
@@ -76,14 +94,22 @@ inline constexpr std::string_view kMultipleLifetimesMessage =
     "derive(ShadeCast) cannot have multiple lifetime parameters";
 
 // ---- Field types rewritten for the borrowing impl ----
+//
+// Lifetimes that a `for<...>` binder inside the type declares stay as written, with their uses:
+// they are no borrow of the source, and renamed they would declare the impl's own lifetime
+// again.
 
 // A Lifetime node with this text (apostrophe included) and the call-site span.
 syntax::Node custom_lt(std::string_view text);
-// A copy of `type` with every lifetime replaced by `lifetime`.
+// A copy of `type` with every lifetime replaced by `lifetime`, but those of binders.
 syntax::Node replace_lifetime(const syntax::Node& type, syntax::Node lifetime);
 // As `replace_lifetime`, and every bare-identifier type path naming a borrowing type parameter
 // replaced by a path of its replacement name (`may_borrow` is the may-borrow map).
 syntax::Node replace_lifetime_and_type(const syntax::Node& type, syntax::Node lifetime,
                                        const IdentMap& may_borrow);
+
+// A copy of `type` in which every bare `Self` type path is `the_type` (the deriving type with
+// its own parameters), but for the qualified self of a projection (`<Self as Tr>::Id`).
+syntax::Node self_as_the_type(const syntax::Node& type, const syntax::Node& the_type);
 
 }  // namespace shadecast::derive

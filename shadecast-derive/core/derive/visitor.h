@@ -1,6 +1,9 @@
 // Which parameters a field type mentions, and whether it may hold a borrow.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "derive/ident_map.h"
 #include "syntax/node.h"
 
@@ -9,13 +12,53 @@ namespace shadecast::derive {
 struct TypeParameterUse {
   // The type names a type parameter (a key of the map) as a bare-identifier type path.
   bool mentions_type_param = false;
-  // The type holds a lifetime other than `'static`, or names a borrowing type parameter (a key
-  // whose entry carries a replacement name).
+  // The type holds a lifetime other than `'static` and other than one a `for<...>` binder inside
+  // the type declares, or names a borrowing type parameter (a key whose entry carries a
+  // replacement name).
   bool mentions_borrow = false;
+  // The type names a borrowing type parameter.
+  bool mentions_borrowing_param = false;
+  // The type holds a lifetime of any kind (`'static` and those of binders included), or a trait
+  // object (`dyn Tr`).
+  bool holds_lifetime_or_trait_object = false;
+  // The type names the deriving type itself: a one-segment type path of its name, with or
+  // without arguments (`Expr<'a, T>` inside `Expr`).
+  bool names_the_type = false;
+  // The type holds a bare `Self` type path other than the qualified self of a projection.
+  bool names_self = false;
+  // A lifetime that a `for<...>` binder inside the type declares under a name the impl declares
+  // itself (`'sc`, `'sc_inner`); null when there is none.
+  const syntax::Node* binder_named_like_ours = nullptr;
 };
 
 // Walks the whole of `type` (nothing inside macro invocations) and reports what it mentions;
-// `may_borrow` is the may-borrow map. Neither argument changes.
-TypeParameterUse check_type_for_parameters(const syntax::Node& type, const IdentMap& may_borrow);
+// `may_borrow` is the may-borrow map, `type_name` the deriving type's name (null: not asked).
+// Neither argument changes.
+TypeParameterUse check_type_for_parameters(const syntax::Node& type, const IdentMap& may_borrow,
+                                           const tokens::TokenTree* type_name = nullptr);
+
+// The entries of the type parameters that `type` names, each once, in order of first
+// appearance.
+std::vector<const IdentMap::Entry*> type_parameters_named(const syntax::Node& type,
+                                                          const IdentMap& may_borrow);
+
+// The lifetimes that `for<...>` binders declare around the node a walk is at. The binder of a
+// function pointer, a trait bound, a where-clause predicate or a closure covers the rest of
+// that node. A walk calls `declare` at each BoundLifetimes node, notes `depth()` before it walks
+// into a node of those four kinds, and `leave`s back to that depth after it.
+class BinderScope {
+ public:
+  std::size_t depth() const { return names_.size(); }
+  void declare(const syntax::Node& bound_lifetimes);
+  void leave(std::size_t depth) { names_.resize(depth); }
+  // Whether `lifetime` is one of the lifetimes declared around it.
+  bool binds(const syntax::Node& lifetime) const;
+
+ private:
+  std::vector<const tokens::TokenTree*> names_;
+};
+
+// Whether a lifetime's name is one the impl declares itself: `sc` or `sc_inner`.
+bool is_generated_lifetime_name(const syntax::Node& lifetime);
 
 }  // namespace shadecast::derive

@@ -97,7 +97,7 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
   std::vector<TokenStream> values;
   values.reserve(variant.bindings.size());
   for (const Binding& b : variant.bindings) {
-    values.push_back(field_expression.expression(*b.field, b.position));
+    values.push_back(field_expression.expression(b));
   }
   TokenStream path;
   switch (variant.fields_kind) {
@@ -123,16 +123,6 @@ TokenStream Builder::each_variant_arm(const Structure& structure, ArmBody& body)
                            Splice::tokens("body", body.body(variant))});
   }
   return arms;
-}
-
-TokenStream pattern(const VariantInfo& variant) { return Builder().pattern(variant); }
-
-TokenStream each_variant_arm(const Structure& structure, ArmBody& body) {
-  return Builder().each_variant_arm(structure, body);
-}
-
-TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression) {
-  return Builder().construct(variant, field_expression);
 }
 
 }  // namespace shadecast::structure

@@ -55,11 +55,12 @@ class ArmBody {
   virtual tokens::TokenStream body(const VariantInfo& variant) = 0;
 };
 
-// What a derive puts in each field position of a variant expression.
+// What a derive puts in each field position of a variant expression: an expression of the
+// binding that the variant's pattern made for that field.
 class FieldExpression {
  public:
   virtual ~FieldExpression() = default;
-  virtual tokens::TokenStream expression(const syntax::Node& field, std::size_t position) = 0;
+  virtual tokens::TokenStream expression(const Binding& binding) = 0;
 };
 
 // Builds patterns, arms and variant expressions. Each of its templates is lexed once, when it
@@ -85,10 +86,5 @@ class Builder {
   std::optional<quote::Template> named_construct_;
   std::optional<quote::Template> unnamed_construct_;
 };
-
-// The same, each with a builder of its own.
-tokens::TokenStream pattern(const VariantInfo& variant);
-tokens::TokenStream each_variant_arm(const Structure& structure, ArmBody& body);
-tokens::TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression);
 
 }  // namespace shadecast::structure

@@ -77,17 +77,9 @@ bool is_literal_of(const TokenTree* t, LiteralKind a, LiteralKind b) {
   return t && t->is_literal() && (t->literal_kind == a || t->literal_kind == b);
 }
 
-// The keywords that can start an expression.
 bool keyword_starts_expr(std::string_view word) {
-  static constexpr std::string_view kWords[] = {
-      "self",   "Self", "super", "crate",  "async", "break", "const",  "continue",
-      "false",  "for",  "if",    "let",    "loop",  "match", "move",   "return",
-      "static", "true", "try",   "unsafe", "while", "yield", "become",
-  };
-  for (std::string_view w : kWords) {
-    if (w == word) return true;
-  }
-  return false;
+  const tokens::Keyword* keyword = tokens::find_keyword(word);
+  return keyword != nullptr && keyword->starts_expr();
 }
 
 // Whether an expression can start at the cursor: where an operand is optional (`break`,
@@ -101,7 +93,7 @@ bool can_begin_expr(const Parser& p, ExprContext ctx) {
     case TokenTree::Kind::Group:
       return !(ctx.no_struct && t->is_group(Delimiter::Brace));
     case TokenTree::Kind::Ident:
-      return t->raw || !tokens::is_keyword(t->text) || keyword_starts_expr(t->text);
+      return is_name_token(t) || is_underscore_token(t) || keyword_starts_expr(t->text);
     case TokenTree::Kind::Punct:
       switch (t->ch) {
         case '!':
@@ -583,6 +575,15 @@ bool closure_follows(const Parser& p, std::size_t ahead) {
          p.peek_keyword("async", ahead);
 }
 
+// Whether `async` or `try` at the cursor starts its block or closure: `async {`,
+// `async move {`, `async |x|`, `try {`. In edition 2015 code both are names, and then a path.
+bool keyword_expr_follows(const Parser& p) {
+  if (p.peek_keyword("try")) return p.peek_group(Delimiter::Brace, 1);
+  if (!p.peek_keyword("async")) return false;
+  std::size_t keywords = p.peek_keyword("move", 1) ? 2 : 1;
+  return p.peek_group(Delimiter::Brace, keywords) || closure_follows(p, 1);
+}
+
 // The keywords that start expressions.
 enum class Keyword : std::uint8_t {
   kOther,
@@ -702,9 +703,10 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
       break;
     case TokenTree::Kind::Ident: {
       if (is_underscore_token(t)) return push_token_node(p, parent, NodeKind::ExprInfer);
-      if (!t->raw && tokens::is_keyword(t->text) && !is_segment_token(t)) {
+      if (!t->raw && !is_segment_token(t)) {
         return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       }
+      if (keyword_expr_follows(p)) return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       return parse_path_expr(p, parent, ctx);
     }
   }
@@ -847,16 +849,6 @@ bool parse_const_arg_expr(Parser& p, Node& parent) {
 
 bool is_underscore_token(const tokens::TokenTree* t) {
   return t && (t->is_ident("_") || t->is_punct('_'));
-}
-
-bool is_name_token(const tokens::TokenTree* t) {
-  return t && t->is_ident() && !is_underscore_token(t) && (t->raw || !tokens::is_keyword(t->text));
-}
-
-bool is_segment_token(const tokens::TokenTree* t) {
-  if (is_name_token(t)) return true;
-  return t && t->is_ident() && !t->raw &&
-         (t->text == "self" || t->text == "Self" || t->text == "super" || t->text == "crate");
 }
 
 // ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*

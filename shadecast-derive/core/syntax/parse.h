@@ -40,6 +40,8 @@ Parsed parse_expr(const tokens::TokenStream& tokens);
 Parsed parse_pattern(const tokens::TokenStream& tokens);
 // One where-clause predicate, without the `where` and without a trailing comma.
 Parsed parse_where_predicate(const tokens::TokenStream& tokens);
+// A where clause, `where` and any trailing comma included. Node kind WhereClause.
+Parsed parse_where_clause(const tokens::TokenStream& tokens);
 // One generic parameter (lifetime, type or const parameter). Node kind LifetimeParam,
 // TypeParam or ConstParam.
 Parsed parse_generic_param(const tokens::TokenStream& tokens);

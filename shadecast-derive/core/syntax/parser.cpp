@@ -74,7 +74,7 @@ bool Parser::peek_group(Delimiter delimiter, std::size_t ahead) const {
 
 bool Parser::peek_plain_ident(std::size_t ahead) const {
   const TokenTree* t = peek(ahead);
-  return t && t->is_ident() && (t->raw || (!tokens::is_keyword(t->text) && t->text != "_"));
+  return t && tokens::is_name(*t);
 }
 
 // The leaf is made in place: this runs for every token the parser takes.
@@ -156,8 +156,7 @@ std::string Parser::describe_next() const {
   switch (t->kind) {
     case TokenTree::Kind::Ident:
       if (!t->raw && t->text == "_") return "`_`";
-      return tokens::is_keyword(t->text) && !t->raw ? "keyword `" + t->text + "`"
-                                                    : "identifier `" + t->text + "`";
+      return tokens::is_name(*t) ? "identifier `" + t->text + "`" : "keyword `" + t->text + "`";
     case TokenTree::Kind::Punct:
       if (t->ch == '\'' && peek_lifetime()) return "lifetime `'" + peek(1)->text + "`";
       return std::string("`") + t->ch + "`";
@@ -209,6 +208,7 @@ Parsed parse_pattern(const TokenStream& tokens) { return parse_whole(tokens, par
 Parsed parse_where_predicate(const TokenStream& tokens) {
   return parse_whole(tokens, parse_where_predicate);
 }
+Parsed parse_where_clause(const TokenStream& tokens) { return parse_whole(tokens, parse_where_clause); }
 Parsed parse_generic_param(const TokenStream& tokens) {
   return parse_whole(tokens, parse_generic_param);
 }

@@ -17,6 +17,7 @@
 
 #include "syntax/node.h"
 #include "syntax/parse.h"
+#include "tokens/keywords.h"
 #include "tokens/token.h"
 
 namespace shadecast::syntax {
@@ -178,9 +179,11 @@ bool parse_pattern(Parser& p, Node& parent, bool allow_or = true);
 // `_`, which lexes as an identifier.
 bool is_underscore_token(const tokens::TokenTree* t);
 // An identifier that can name a binding, a field or a method: not a keyword (unless raw), not `_`.
-bool is_name_token(const tokens::TokenTree* t);
+inline bool is_name_token(const tokens::TokenTree* t) { return t && tokens::is_name(*t); }
 // A name, or one of the keywords that are path segments: `self`, `Self`, `super`, `crate`.
-bool is_segment_token(const tokens::TokenTree* t);
+inline bool is_segment_token(const tokens::TokenTree* t) {
+  return t && tokens::is_path_segment(*t);
+}
 // The children of an ExprPath, appended to `parent`: a Path in expression style, or
 // QualifiedSelf "::" PathSegment ("::" PathSegment)*.
 bool parse_expr_path_parts(Parser& p, Node& parent);

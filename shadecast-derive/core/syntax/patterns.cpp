@@ -271,7 +271,7 @@ bool parse_without_range(Parser& p, Node& parent) {
       if (t->is_punct('<') || p.peek_op("::")) return parse_path_based(p, parent);
       break;
     case TokenTree::Kind::Ident:
-      if (t->raw || !tokens::is_keyword(t->text)) {
+      if (tokens::is_name(*t)) {
         return ident_starts_path(p) ? parse_path_based(p, parent) : parse_ident(p, parent);
       }
       if (t->text == "true" || t->text == "false") return parse_literal(p, parent);

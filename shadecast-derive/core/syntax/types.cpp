@@ -15,18 +15,6 @@ using tokens::Delimiter;
 using tokens::LiteralKind;
 using tokens::TokenTree;
 
-bool is_underscore(const TokenTree* t) { return t && (t->is_ident("_") || t->is_punct('_')); }
-
-// An identifier that can be a path segment: a plain identifier or `self`, `Self`, `super`,
-// `crate`.
-bool is_segment_ident(const TokenTree* t) {
-  if (!t || !t->is_ident() || is_underscore(t)) return false;
-  if (t->raw || !tokens::is_keyword(t->text)) return true;
-  return t->text == "self" || t->text == "Self" || t->text == "super" || t->text == "crate";
-}
-
-
-
 // The tokens that can only start a const argument, never a type: a literal, `-`, a block,
 // `true`, `false`.
 bool starts_const_arg(const TokenTree* t) {
@@ -39,16 +27,21 @@ bool starts_fn_ptr(const Parser& p) {
   return p.peek_keyword("fn") || p.peek_keyword("unsafe") || p.peek_keyword("extern");
 }
 
-bool peek_bound_start(const Parser& p) {
-  const TokenTree* t = p.peek();
+bool peek_bound_start(const Parser& p, std::size_t ahead = 0) {
+  const TokenTree* t = p.peek(ahead);
   if (!t) return false;
-  if (p.peek_lifetime()) return true;
+  if (p.peek_lifetime(ahead)) return true;
   if (t->is_punct('?') || t->is_punct('~')) return true;
-  if (p.peek_op("::")) return true;
+  if (p.peek_op("::", ahead)) return true;
   if (t->is_group(Delimiter::Parenthesis) || t->is_group(Delimiter::None)) return true;
   if (!t->is_ident()) return false;
-  return is_segment_ident(t) || t->is_ident("for") || t->is_ident("const") ||
-         t->is_ident("async") || t->is_ident("use");
+  return is_segment_token(t) || t->is_ident("for") || t->is_ident("const") || t->is_ident("use");
+}
+
+// `dyn` starts a trait object where a bound follows it other than a path with a leading `::`:
+// in edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
+bool peek_dyn_bounds(const Parser& p) {
+  return p.peek_keyword("dyn") && !p.peek_op("::", 1) && peek_bound_start(p, 1);
 }
 
 bool parse_type_impl(Parser& p, Node& parent, bool allow_plus);
@@ -70,7 +63,7 @@ bool parse_bound(Parser& p, Node& parent) {
     while (!p.peek_punct('>')) {
       if (p.peek_lifetime()) {
         if (!parse_lifetime(p, capture)) return false;
-      } else if (is_segment_ident(p.peek())) {
+      } else if (is_segment_token(p.peek())) {
         p.bump(capture);
       } else {
         return p.fail_expected("lifetime or type parameter");
@@ -92,7 +85,8 @@ bool parse_trait_bound_rest(Parser& p, Node& bound) {
   } else if (p.peek_punct('~')) {
     p.bump(bound);
     if (!p.expect_keyword("const", bound)) return false;
-  } else if (p.peek_keyword("const") || p.peek_keyword("async")) {
+  } else if (p.peek_keyword("const") || (p.peek_keyword("async") && is_segment_token(p.peek(1)))) {
+    // (In edition 2015 code `async` may also name the trait itself: `T: async`.)
     p.bump(bound);
   }
   return parse_path(p, bound, PathStyle::Type);
@@ -156,7 +150,7 @@ bool parse_abi(Parser& p, Node& parent) {
 bool parse_fn_ptr_param(Parser& p, Node& parent) {
   Node param = Node::of_kind(NodeKind::FnPtrParam);
   if (!parse_outer_attributes(p, param)) return false;
-  if ((p.peek_plain_ident() || is_underscore(p.peek())) && p.peek_punct(':', 1) &&
+  if ((p.peek_plain_ident() || is_underscore_token(p.peek())) && p.peek_punct(':', 1) &&
       !p.peek_op("::", 1)) {
     p.bump(param);
     p.bump(param);
@@ -391,8 +385,8 @@ bool parse_type_impl(Parser& p, Node& parent, bool allow_plus) {
       break;
     case TokenTree::Kind::Ident:
       if (t->raw) return parse_path_type(p, parent, allow_plus);
-      if (is_underscore(t)) return parse_token_type(p, parent, NodeKind::TypeInfer);
-      if (t->text == "dyn" && !p.peek_op("::", 1)) {
+      if (is_underscore_token(t)) return parse_token_type(p, parent, NodeKind::TypeInfer);
+      if (peek_dyn_bounds(p)) {
         return parse_keyword_bounds_type(p, parent, NodeKind::TypeTraitObject, allow_plus);
       }
       if (t->text == "impl") {
@@ -400,7 +394,7 @@ bool parse_type_impl(Parser& p, Node& parent, bool allow_plus) {
       }
       if (t->text == "for" && p.peek_punct('<', 1)) return parse_for_type(p, parent, allow_plus);
       if (starts_fn_ptr(p)) return parse_fn_ptr_rest(p, parent, Node::of_kind(NodeKind::TypeFnPtr));
-      if (is_segment_ident(t)) return parse_path_type(p, parent, allow_plus);
+      if (is_segment_token(t)) return parse_path_type(p, parent, allow_plus);
       break;
     case TokenTree::Kind::Literal:
       break;
@@ -466,7 +460,7 @@ bool parse_generic_arg(Parser& p, Node& parent) {
 // One path segment: (ident | "self" | "super" | "crate" | "Self") followed, by style, by
 // generic arguments `<...>` / `::<...>` or parenthesized arguments `(A, B) -> C`.
 bool parse_path_segment(Parser& p, Node& parent, PathStyle style) {
-  if (!is_segment_ident(p.peek())) return p.fail_expected("identifier");
+  if (!is_segment_token(p.peek())) return p.fail_expected("identifier");
   Node segment = Node::of_kind(NodeKind::PathSegment);
   p.bump(segment);
   if (style != PathStyle::Module) {
@@ -513,7 +507,7 @@ bool parse_path(Parser& p, Node& parent, PathStyle style) {
 bool parse_path_segments(Parser& p, Node& parent, PathStyle style) {
   for (;;) {
     if (!parse_path_segment(p, parent, style)) return false;
-    if (!p.peek_op("::") || !is_segment_ident(p.peek(2))) return true;
+    if (!p.peek_op("::") || !is_segment_token(p.peek(2))) return true;
     p.bump_op("::", parent);
   }
 }

@@ -20,11 +20,6 @@ int hex_value(char c) {
   return -1;
 }
 
-// Names that exist as identifiers but cannot be written raw.
-bool can_be_raw(std::string_view name) {
-  return name != "_" && name != "self" && name != "Self" && name != "super" && name != "crate";
-}
-
 constexpr char closing_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
 Delimiter delimiter_of(char open) {
@@ -65,8 +60,12 @@ enum class Quoted : std::uint8_t { Char, Byte, Str, ByteStr, CStr };
 
 class Lexer {
  public:
-  Lexer(std::string_view text, bool keep_positions, Span fixed_span)
-      : text_(text), keep_positions_(keep_positions), fixed_span_(fixed_span), tracker_(text, 0) {}
+  Lexer(std::string_view text, bool keep_positions, Span fixed_span, Edition edition)
+      : text_(text),
+        keep_positions_(keep_positions),
+        fixed_span_(fixed_span),
+        edition_(edition),
+        tracker_(text, 0) {}
 
   Lexed lex_source();
   std::optional<LiteralKind> lex_single_literal();
@@ -82,6 +81,9 @@ class Lexer {
 
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
   bool fail(std::size_t offset, std::string message);
+  // Since edition 2021 an identifier or lifetime directly followed by `#`, `"` or `'` is a
+  // prefix reserved for later use, an error; before, the identifier stands alone.
+  bool prefixes_reserved() const { return edition_ >= Edition::k2021; }
   bool decode(std::size_t at, Decoded& out);
   Span span_at(std::size_t offset);
   TokenStream& out() { return frames_.empty() ? root_ : frames_.back().stream; }
@@ -109,6 +111,7 @@ class Lexer {
   std::size_t pos_ = 0;
   bool keep_positions_;
   Span fixed_span_;
+  Edition edition_;
   PositionTracker tracker_;
   SourceMap source_map_;
   TokenStream root_;
@@ -282,6 +285,11 @@ bool Lexer::lex_token() {
   if (c == '\'') return lex_quote(pos_);
   if (c == '"') return lex_string(pos_, pos_, Quoted::Str);
   if (is_digit(static_cast<unsigned char>(c))) return lex_number();
+  if (c == '#' && edition_ >= Edition::k2024 && (at(pos_ + 1) == '"' || at(pos_ + 1) == '#')) {
+    // Reserved since edition 2024 for strings guarded by `#`s.
+    return fail(pos_, at(pos_ + 1) == '"' ? "invalid string literal"
+                                          : "reserved multi-hash token is forbidden");
+  }
   if (is_operator_char(c)) return lex_punct();
   Decoded d;
   if (!decode(pos_, d)) return false;
@@ -360,15 +368,21 @@ bool Lexer::lex_word() {
   if (word == "br" && (next == '"' || next == '#')) {
     return lex_raw_string(start, end, LiteralKind::RawByteStr);
   }
-  if (word == "cr" && (next == '"' || next == '#')) {
-    return lex_raw_string(start, end, LiteralKind::RawCStr);
-  }
   if (word == "b" && next == '\'') return lex_char(start, end + 1, Quoted::Byte);
   if (word == "b" && next == '"') return lex_string(start, end, Quoted::ByteStr);
-  if (word == "c" && next == '"') return lex_string(start, end, Quoted::CStr);
-  if (next == '#' || next == '"' || next == '\'') {
+  // C strings came with edition 2021; before, `c"a"` is `c` and `"a"`, and `cr"a"` is `c` and
+  // the raw string `r"a"`.
+  bool c_string = word == "c" ? next == '"' : word == "cr" && (next == '"' || next == '#');
+  if (c_string && edition_ >= Edition::k2021) {
+    return word == "c" ? lex_string(start, end, Quoted::CStr)
+                       : lex_raw_string(start, end, LiteralKind::RawCStr);
+  }
+  if (c_string) {
+    end = start + 1;
+  } else if ((next == '#' || next == '"' || next == '\'') && prefixes_reserved()) {
     return fail(start, "prefix `" + std::string(word) + "` is unknown");
   }
+  word = text_.substr(start, end - start);
   out().push_back(TokenTree::ident(word, span_at(start)));
   pos_ = end;
   return true;
@@ -386,7 +400,8 @@ bool Lexer::lex_quote(std::size_t start) {
   if (at(after) == '\'' || !(is_id_start(first.ch) || starts_with_digit)) {
     return lex_char(start, p, Quoted::Char);
   }
-  if (first.ch == 'r' && at(after) == '#' && after + 1 < text_.size()) {
+  // Raw lifetimes came with edition 2021; before, `'r#a` is `'r`, `#` and `a`.
+  if (first.ch == 'r' && at(after) == '#' && after + 1 < text_.size() && prefixes_reserved()) {
     Decoded d = decode_utf8(text_, after + 1);
     if (d.length != 0 && is_id_start(d.ch)) {
       std::size_t name_end = after + 1;
@@ -405,7 +420,7 @@ bool Lexer::lex_quote(std::size_t start) {
   if (!eat_identifier(end)) return false;
   if (at(end) == '\'') return fail(start, "character literal may only contain one codepoint");
   if (starts_with_digit) return fail(start, "lifetimes cannot start with a number");
-  if (at(end) == '#') {
+  if (at(end) == '#' && prefixes_reserved()) {
     return fail(start, "prefix `" + std::string(text_.substr(start, end - start)) + "` is unknown");
   }
   out().push_back(TokenTree::punct('\'', Spacing::Joint, span_at(start)));
@@ -984,16 +999,18 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
   return PlainScan{static_cast<std::size_t>(token - out), trees};
 }
 
-Lexed lex(std::string_view source) { return Lexer(source, true, Span{}).lex_source(); }
+Lexed lex(std::string_view source, Edition edition) {
+  return Lexer(source, true, Span{}, edition).lex_source();
+}
 
 Lexed lex_with_span(std::string_view source, Span span) {
   Lexed plain;
   if (PlainLexer(source, span).lex(plain.tokens)) return plain;
-  return Lexer(source, false, span).lex_source();
+  return Lexer(source, false, span, Edition::k2021).lex_source();
 }
 
 std::optional<LiteralKind> classify_literal(std::string_view text) {
-  return Lexer(text, false, Span{}).lex_single_literal();
+  return Lexer(text, false, Span{}, Edition::k2021).lex_single_literal();
 }
 
 TokenTree string_literal(std::string_view value, Span span) {
@@ -1009,32 +1026,6 @@ bool is_identifier_text(std::string_view text) {
     i += d.length;
   }
   return true;
-}
-
-bool is_keyword(std::string_view text) {
-  // By length, the keywords of each length written one after another: the parser asks this of
-  // nearly every identifier it looks at, so the comparison is a plain loop over bytes, which
-  // mostly ends at the first one.
-  static constexpr const char* kByLength[] = {
-      nullptr,
-      nullptr,
-      "asdofnifin",
-      "boxdynforletmodmutpubreftryuse",
-      "Selfelseenumimplloopmoveprivselftruetype",
-      "asyncawaitbreakconstcratefalsefinalmacromatchsupertraitwherewhileyield",
-      "becomeexternreturnstaticstructtypeofunsafe",
-      "unsizedvirtual",
-      "abstractcontinueoverride",
-  };
-  std::size_t n = text.size();
-  if (n >= std::size(kByLength) || kByLength[n] == nullptr) return false;
-  const char* word = text.data();
-  for (const char* k = kByLength[n]; *k != '\0'; k += n) {
-    std::size_t i = 0;
-    while (i < n && k[i] == word[i]) ++i;
-    if (i == n) return true;
-  }
-  return false;
 }
 
 }  // namespace shadecast::tokens

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "tokens/keywords.h"
 #include "tokens/source_map.h"
 #include "tokens/token.h"
 
@@ -27,11 +28,13 @@ struct Lexed {
 // `#![doc = "..."]` attributes, groups are matched. Every token gets a span of its own in the
 // returned source map. A leading byte order mark and a first `#!` line that is not an inner
 // attribute are skipped; a CR LF line break inside a literal reads as LF, as the compiler reads
-// it. Identifiers are kept as written (the compiler also brings them to NFC).
-Lexed lex(std::string_view source);
+// it. Identifiers are kept as written (the compiler also brings them to NFC). The edition
+// decides what some text lexes as: before 2021, `kind#x` is three tokens and `c"a"` two, and
+// raw lifetimes do not exist; since 2024, `#"a"#` and `##` are refused.
+Lexed lex(std::string_view source, Edition edition = Edition::k2021);
 
 // Lexes a text whose tokens all carry one given span, e.g. the call site for the templates of
-// generated code. No source map is kept.
+// generated code, as edition 2021 does. No source map is kept.
 Lexed lex_with_span(std::string_view source, Span span);
 
 // A token of plain text as `scan_plain` reads it: flat, a group being its opening token, the
@@ -74,11 +77,7 @@ std::optional<LiteralKind> classify_literal(std::string_view text);
 TokenTree string_literal(std::string_view value, Span span = {});
 
 // Whether `text` is a Rust identifier: XID_Start or `_` followed by XID_Continue characters,
-// and not `_` alone. Keywords count (they are identifier tokens); see `is_keyword`.
+// and not `_` alone. Keywords count (they are identifier tokens); see keywords.h.
 bool is_identifier_text(std::string_view text);
-
-// Whether `text` is a keyword of the 2021 edition or later (strict and reserved keywords,
-// `async`, `await`, `dyn`, `try`; not the weak keywords `union`, `macro_rules`, `raw`, `safe`).
-bool is_keyword(std::string_view text);
 
 }  // namespace shadecast::tokens

@@ -72,6 +72,8 @@ void append_utf8(std::string& out, char32_t ch) {
   }
 }
 
+std::string_view identifier_unicode_version() { return kIdentifierUnicodeVersion; }
+
 bool is_id_start(char32_t ch) {
   if (ch < 0x80) return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_';
   return in_table(kXidStart, sizeof kXidStart / sizeof *kXidStart, ch);

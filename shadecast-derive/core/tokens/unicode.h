@@ -20,6 +20,10 @@ Decoded decode_utf8(std::string_view text, std::size_t at);
 
 void append_utf8(std::string& out, char32_t ch);
 
+// The version of Unicode whose XID_Start and XID_Continue `is_id_start` and `is_id_continue`
+// follow (the compiler may follow a newer one; the tokens it hands over are taken as they are).
+std::string_view identifier_unicode_version();
+
 // XID_Start or `_`: may begin an identifier, a lifetime name or a literal suffix.
 bool is_id_start(char32_t ch);
 // XID_Continue: may follow the first character of an identifier.

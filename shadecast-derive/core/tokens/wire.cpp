@@ -1,6 +1,6 @@
 #include "tokens/wire.h"
 
-#include "tokens/lexer.h"
+#include "tokens/unicode.h"
 
 namespace shadecast::tokens {
 namespace {
@@ -55,14 +55,59 @@ class RecordWalk {
   Level* top_;
 };
 
-// Numeric literals made by the compiler's constructors for negative values carry their sign.
-std::optional<LiteralKind> classify_wire_literal(std::string_view text) {
-  std::optional<LiteralKind> kind = classify_literal(text);
-  if (!kind && text.size() > 1 && text[0] == '-') {
-    kind = classify_literal(text.substr(1));
-    if (kind && *kind != LiteralKind::Integer && *kind != LiteralKind::Float) kind.reset();
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The kind of a literal the compiler handed over, read from its first characters alone: the
+// compiler has checked the literal (and reported one it refuses, such as `0x1.5` or `0b102`,
+// which still reaches the derive). For a valid literal this is the kind the lexer gives it. A
+// number may carry a sign, as the compiler's constructors for negative values make it.
+LiteralKind literal_kind_of(std::string_view text) {
+  if (text.size() > 1 && text[0] == '-' && is_digit(text[1])) text.remove_prefix(1);
+  char first = text[0];
+  char second = text.size() > 1 ? text[1] : '\0';
+  if (is_digit(first)) {
+    bool hex = first == '0' && second == 'x';
+    std::size_t i = first == '0' && (hex || second == 'o' || second == 'b') ? 2 : 0;
+    while (i < text.size() &&
+           (text[i] == '_' || (hex ? is_hex_digit(text[i]) : is_digit(text[i])))) {
+      ++i;
+    }
+    bool is_float =
+        i < text.size() && (text[i] == '.' || (!hex && (text[i] == 'e' || text[i] == 'E')));
+    return is_float ? LiteralKind::Float : LiteralKind::Integer;
   }
-  return kind;
+  switch (first) {
+    case '\'':
+      return LiteralKind::Char;
+    case 'b':
+      return second == '\''  ? LiteralKind::Byte
+             : second == 'r' ? LiteralKind::RawByteStr
+                             : LiteralKind::ByteStr;
+    case 'c':
+      return second == 'r' ? LiteralKind::RawCStr : LiteralKind::CStr;
+    case 'r':
+      return LiteralKind::RawStr;
+    default:
+      return LiteralKind::Str;
+  }
+}
+
+// Whether `text` is well-formed UTF-8, as every text of the wire form is.
+bool is_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = decode_utf8(text, i).length;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace
@@ -147,10 +192,8 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
           raw = true;
           name.remove_prefix(2);
         }
-        bool valid = raw ? is_identifier_text(name) && name != "self" && name != "Self" &&
-                               name != "super" && name != "crate"
-                         : is_identifier_text(name) || name == "_" || name == "$crate";
-        if (!valid) return refuse(at, "not an identifier");
+        if (name.empty()) return refuse(at, "empty identifier");
+        if (!is_utf8(name)) return refuse(at, "identifier not UTF-8");
         out.push_back(TokenTree::ident(name, Span{span}, raw));
         break;
       }
@@ -167,9 +210,9 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
       case kLiteral: {
         std::string_view literal;
         if (!take_text(record.length, literal)) return refuse(at, "text past the end");
-        std::optional<LiteralKind> kind = classify_wire_literal(literal);
-        if (!kind) return refuse(at, "not a single literal");
-        out.push_back(TokenTree::literal(*kind, literal, Span{span}));
+        if (literal.empty()) return refuse(at, "empty literal");
+        if (!is_utf8(literal)) return refuse(at, "literal not UTF-8");
+        out.push_back(TokenTree::literal(literal_kind_of(literal), literal, Span{span}));
         break;
       }
       case kGroupOpen: {

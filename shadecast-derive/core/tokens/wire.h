@@ -23,11 +23,13 @@
 // compilers refuse to make anew.
 //
 // The core writes identifiers as tag 1 when raw, and every field it does not use as zero.
-// Decoding never trusts the records: an unknown tag or delimiter, a text past the end of the
-// text (or text left over), an unbalanced group, a non-ASCII punctuation character, a literal
-// that is not exactly one Rust literal, or nesting past `kMaxWireDepth` is refused. Accepted
-// besides what the lexer makes, because the compiler hands them over: the identifiers `_` and
-// `$crate`, and integer and float literals with a leading `-`.
+// Decoding never trusts the records' structure: an unknown tag, spacing or delimiter, a text
+// past the end of the text (or text left over), an unbalanced group, an empty text or one that
+// is not UTF-8, a character that no punctuation token holds, or nesting past `kMaxWireDepth` is
+// refused. Identifiers and literals are taken as they are: the compiler has checked them
+// already, by its rules (identifiers of a newer Unicode than the lexer's tables, `$crate`,
+// negative numbers, and literals it has refused and reported itself, such as `0b102`, which
+// reach a macro all the same).
 #pragma once
 
 #include <cstdint>

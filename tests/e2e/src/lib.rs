@@ -7,7 +7,13 @@
 #![deny(warnings)]
 
 pub mod borrowing;
+pub mod config;
 pub mod conversions;
 pub mod copy_impl;
+pub mod http;
+pub mod json;
 pub mod macro_input;
 pub mod params;
+pub mod renamed_dependency;
+pub mod syntax_trees;
+pub mod written_forms;

@@ -8,6 +8,8 @@
 //!   and with a message whose first line contains the given text;
 //! - [`Expect::CompilerRefuses`]: the derive expands, and the compiler itself reports an error
 //!   that contains the given text (a limit of its own, such as its recursion limit);
+//! - [`Expect::CompilerAlone`]: the compiler reports exactly the given errors, in that order
+//!   (each first line containing its text), and the derive adds none;
 //! - [`Expect::Aborts`]: the derive panics with a message that contains the given text.
 //!
 //! Whatever the expectation, the compiler must not crash, overflow its stack or report an
@@ -25,6 +27,7 @@ pub enum Expect {
     Runs,
     Refused { line: usize, message: &'static str },
     CompilerRefuses(&'static str),
+    CompilerAlone(&'static [&'static str]),
     Aborts(&'static str),
 }
 
@@ -59,9 +62,14 @@ const BUILD_BOUND: Duration = Duration::from_secs(900);
 /// `CARGO_TARGET_TMPDIR`), and checks its outcome; panics with a report of every case that
 /// went otherwise.
 pub fn run_cases(tmp: &Path, name: &str, cases: &[Case]) {
+    run_cases_in_edition(tmp, name, "2021", cases);
+}
+
+/// [`run_cases`] in a scratch crate of the given edition ("2015", "2018", "2021", "2024").
+pub fn run_cases_in_edition(tmp: &Path, name: &str, edition: &str, cases: &[Case]) {
     let scratch = tmp.join(name);
     let target = tmp.join("scratch-target");
-    write_scratch_crate(&scratch, name, cases);
+    write_scratch_crate(&scratch, name, edition, cases);
     let started = Instant::now();
     let (success, stderr) = cargo_build(&scratch, &target);
     eprintln!(
@@ -113,6 +121,20 @@ pub fn run_cases(tmp: &Path, name: &str, cases: &[Case]) {
                     Some(format!("expected a compiler error containing {message:?}"))
                 }
             }
+            Expect::CompilerAlone(messages) => {
+                let alone = errors.len() == messages.len()
+                    && errors
+                        .iter()
+                        .zip(messages.iter())
+                        .all(|(e, m)| first_line(&e.text).contains(m));
+                if alone {
+                    None
+                } else {
+                    Some(format!(
+                        "expected the compiler's errors {messages:?} and no other"
+                    ))
+                }
+            }
             Expect::Aborts(message) => {
                 if errors.iter().any(|e| {
                     e.text.contains("proc-macro derive panicked") && e.text.contains(message)
@@ -143,7 +165,7 @@ pub fn run_cases(tmp: &Path, name: &str, cases: &[Case]) {
     }
 }
 
-fn write_scratch_crate(scratch: &Path, name: &str, cases: &[Case]) {
+fn write_scratch_crate(scratch: &Path, name: &str, edition: &str, cases: &[Case]) {
     let shadecast = Path::new(env!("CARGO_MANIFEST_DIR")).join("../../shadecast");
     let shadecast = shadecast
         .canonicalize()
@@ -153,7 +175,7 @@ fn write_scratch_crate(scratch: &Path, name: &str, cases: &[Case]) {
     std::fs::create_dir_all(scratch.join("src")).unwrap();
     std::fs::create_dir_all(&examples).unwrap();
     let manifest = format!(
-        "[package]\nname = \"{name}\"\nversion = \"0.0.0\"\nedition = \"2021\"\npublish = false\n\n\
+        "[package]\nname = \"{name}\"\nversion = \"0.0.0\"\nedition = \"{edition}\"\npublish = false\n\n\
          [dependencies]\nshadecast = {{ path = {:?} }}\n\n[workspace]\n",
         shadecast.display().to_string()
     );

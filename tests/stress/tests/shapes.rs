@@ -180,13 +180,13 @@ fn cases() -> Vec<Case> {
              assert_eq!(c.0, 4);",
             Expect::Runs,
         ),
-        // The type's where clause is not repeated in the impl: a bound that the impl needs must
-        // be on the parameter itself, and the compiler says so.
+        // The type's where clause is carried into the impl.
         case(
-            "where_clause_bound_needed",
+            "where_clause_carried",
             "#[derive(ShadeCast)]\nstruct Wb<'a, T> where T: Copy { s: &'a str, t: T }",
-            "",
-            Expect::CompilerRefuses("the trait bound `T: Copy` is not satisfied"),
+            "let owned = Wb { s: \"x\", t: 2u8 }; let view: Wb<'_, u8> = ShadeCast::shade_cast(&owned); \
+             assert_eq!((view.s, view.t), (\"x\", 2));",
+            Expect::Runs,
         ),
         case(
             "visibilities",

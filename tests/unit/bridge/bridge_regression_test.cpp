@@ -27,7 +27,7 @@ TEST(BridgeRegression, NestingPastTheWireLimitIsACompileError) {
     EXPECT_EQ(tokens::to_canonical_text(tokens.tokens),
               ":: core :: compile_error ! { \"derive(ShadeCast) cannot read this item: its "
               "delimiters nest deeper than 4096 levels\" }");
-    EXPECT_EQ(tokens.tokens[0].span.index, 0u);
+    EXPECT_EQ(tokens.tokens[0].span.location_index(), 0u);
   }
 }
 

@@ -67,7 +67,8 @@ TEST(BorrowingImpl, ConstParameterStaysInPlaceReplacementsLast) {
 
 TEST(BorrowingImpl, RawIdentifierParameterGetsAPlainReplacementName) {
   std::string out = expand("struct S<#[shadecast(may_borrow)] r#type>(r#type);");
-  EXPECT_EQ(testing::between(out, "impl <", "> shadecast"), "'sc , 'sc_inner , r#type , SCParamCtype");
+  EXPECT_EQ(testing::between(out, "impl <", "> shadecast"),
+            "'sc , 'sc_inner , r#type , SCParamCtype");
 }
 
 // `$lt:lifetime` substitutions reach the derive as invisible groups: every `@` of `source`
@@ -94,8 +95,9 @@ std::string expand_with_grouped_lifetimes(std::string_view source) {
 }
 
 TEST(BorrowingImpl, LifetimesInInvisibleGroups) {
-  EXPECT_EQ(expand_with_grouped_lifetimes("struct A< @ , T: @ > ( & @ str , T ) where @ : 'static ;"),
-            expand("struct A<'a, T: 'a>(&'a str, T) where 'a: 'static;"));
+  EXPECT_EQ(
+      expand_with_grouped_lifetimes("struct A< @ , T: @ > ( & @ str , T ) where @ : 'static ;"),
+      expand("struct A<'a, T: 'a>(&'a str, T) where 'a: 'static;"));
   EXPECT_EQ(expand_with_grouped_lifetimes("struct A<'a>(Cow< @ , str>, &'static str);"),
             expand("struct A<'a>(Cow<'a, str>, &'static str);"));
 }
@@ -119,24 +121,20 @@ TEST(MatchArms, ShapesOfVariants) {
        "E :: A => { E :: A } E :: B ( ref __binding_0 , ) => { E :: B ( * __binding_0 , ) } E "
        ":: C { x : ref __binding_0 , } => { E :: C { x : * __binding_0 , } }"},
       {"enum E<'a> {}", ""},
-      {"struct S<'a>(#[doc = \"d\"] pub u8);", "S ( ref __binding_0 , ) => { S ( * __binding_0 , ) }"},
+      {"struct S<'a>(#[doc = \"d\"] pub u8);",
+       "S ( ref __binding_0 , ) => { S ( * __binding_0 , ) }"},
   };
   for (const ArmsCase& c : cases) EXPECT_EQ(arms_of(c.source), c.arms) << c.source;
 }
 
-struct ConversionCase {
-  const char* field_type;
-  const char* conversion;  // the field's expression in the arm
-  const char* predicates;  // the where clause's predicates
-};
-
 TEST(FieldConversion, DecisionTable) {
-  // In `struct S<'a, T, #[shadecast(may_borrow)] B>(<field type> , PhantomData<(T, B)>)`; the
-  // second field's conversion and predicate are left out of the expectations. (The blank before
-  // the comma keeps a `>` that ends the field type alone, as it would be in isolation.)
-  const ConversionCase cases[] = {
+  // Through `convert_field`: the second field's conversion and predicate are left out.
+  const testing::ConversionCase cases[] = {
       {"u32", "* __binding_0", ""},
-      {"&'a str", "< & 'sc str as shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: shade_cast ( __binding_0 )", ""},
+      {"&'a str",
+       "< & 'sc str as shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: shade_cast ( "
+       "__binding_0 )",
+       ""},
       {"&'static str", "* __binding_0", ""},
       {"String", "* __binding_0", ""},
       {"#[shadecast(clone)] String", "__binding_0 . clone ( )", ""},
@@ -149,7 +147,8 @@ TEST(FieldConversion, DecisionTable) {
        "< Cow < 'sc , T > as shadecast :: ShadeCast < 'sc , Cow < 'sc_inner , T > >> :: "
        "shade_cast ( __binding_0 )",
        "Cow < 'sc , T > : shadecast :: ShadeCast < 'sc , Cow < 'sc_inner , T > > ,"},
-      {"Vec<T>", "< Vec < T > as shadecast :: ShadeCast < 'sc , Vec < T > >> :: shade_cast ( __binding_0 )",
+      {"Vec<T>",
+       "< Vec < T > as shadecast :: ShadeCast < 'sc , Vec < T > >> :: shade_cast ( __binding_0 )",
        "Vec < T > : shadecast :: ShadeCast < 'sc , Vec < T > > ,"},
       {"&'static T",
        "< & 'sc T as shadecast :: ShadeCast < 'sc , & 'sc_inner T >> :: shade_cast ( __binding_0 )",
@@ -162,15 +161,7 @@ TEST(FieldConversion, DecisionTable) {
        "< T as Tr >:: X : shadecast :: ShadeCast < 'sc , < T as Tr >:: X > ,"},
       {"m!(T)", "* __binding_0", ""},
   };
-  for (const ConversionCase& c : cases) {
-    std::string source = std::string("struct S<'a, T, #[shadecast(may_borrow)] B>(") + c.field_type +
-                         " , PhantomData<(T, B)>);";
-    std::string arms = arms_of(source);
-    EXPECT_EQ(testing::between(arms, "=> { S (", ", < PhantomData"), c.conversion) << c.field_type;
-    std::string predicates = predicates_of(source);
-    EXPECT_EQ(testing::between(" " + predicates, " ", "PhantomData < ( T , B ) > :"), c.predicates)
-        << c.field_type;
-  }
+  for (const testing::ConversionCase& c : cases) testing::expect_conversion(c);
 }
 
 TEST(FieldConversion, IdenticalPredicatesAreKeptInFieldOrder) {

@@ -8,6 +8,8 @@ namespace shadecast::derive {
 namespace {
 
 using testing::expand;
+using testing::locate_error;
+using testing::Located;
 
 struct Case {
   const char* name;
@@ -50,14 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
              "impl < 'sc , # [ cfg ( all ( ) ) ] T : Clone + ? Sized > shadecast :: ShadeCast < "
              "'sc , S < T >> for S < T > where T : Copy + 'static { fn shade_cast ( this : & "
              "'sc Self ) -> Self { * this } }"},
-        Case{"const_parameter_kept_in_place",
-             "struct A<T, const N: usize = 3, U = ()>([T; N], U);",
+        Case{"const_parameter_kept_in_place", "struct A<T, const N: usize = 3, U = ()>([T; N], U);",
              "impl < 'sc , T , const N : usize , U > shadecast :: ShadeCast < 'sc , A < T , N , "
              "U >> for A < T , N , U > where T : Copy + 'static , U : Copy + 'static { fn "
              "shade_cast ( this : & 'sc Self ) -> Self { * this } }"},
-        Case{"where_clause_not_repeated", "struct S<T>(T) where T: Copy;",
+        Case{"where_clause_carried_after_the_bounds", "struct S<T>(T) where T: Copy;",
              "impl < 'sc , T > shadecast :: ShadeCast < 'sc , S < T >> for S < T > where T : "
-             "Copy + 'static { fn shade_cast ( this : & 'sc Self ) -> Self { * this } }"},
+             "Copy + 'static , T : Copy { fn shade_cast ( this : & 'sc Self ) -> Self { * this "
+             "} }"},
         Case{"may_borrow_of_no_parameter_changes_nothing",
              "#[shadecast(may_borrow(X))] struct S<T>(T);",
              "impl < 'sc , T > shadecast :: ShadeCast < 'sc , S < T >> for S < T > where T : "
@@ -77,13 +79,14 @@ class Refusal : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Refusal, Expands) { EXPECT_EQ(expand(GetParam().source), GetParam().expected); }
 
-#define MAY_BORROW_ERROR                                                                     \
+#define MAY_BORROW_ERROR                                                                    \
   ":: core :: compile_error ! { \"#[shadecast(may_borrow)] on the struct takes in a comma " \
   "separated list of type parameters, like so: `#[shadecast(may_borrow(A, B, C, D)]`\" }"
 #define LIFETIMES_ERROR \
   ":: core :: compile_error ! { \"derive(ShadeCast) cannot have multiple lifetime parameters\" }"
-#define UNION_ABORT \
-  "abort: failed to create the variant structure: Error(\"unexpected unsupported untagged union\")"
+#define UNION_ABORT                                                                         \
+  "abort: failed to create the variant structure: Error(\"unexpected unsupported untagged " \
+  "union\")"
 
 INSTANTIATE_TEST_SUITE_P(
     Golden, Refusal,
@@ -99,23 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
              ":: core :: compile_error ! { \"expected type, found end of group\" }"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// Where each refusal points: the compile error's head carries the start span, its group and
-// message the end span.
-struct Located {
-  tokens::Position head;
-  tokens::Position message;
-};
-
-Located locate_error(std::string_view source) {
-  tokens::Lexed lexed = tokens::lex(source);
-  Expansion e = sc_derive(lexed.tokens);
-  EXPECT_FALSE(e.abort_message);
-  EXPECT_EQ(e.tokens.size(), 8u) << tokens::to_canonical_text(e.tokens);
-  if (e.tokens.size() != 8) return {};
-  return {lexed.source_map.position(e.tokens[0].span),
-          lexed.source_map.position(e.tokens[7].stream[0].span)};
-}
-
 TEST(RefusalLocation, TwoLifetimesPointAtTheOpeningAngle) {
   Located at = locate_error("struct S\n  <'a, 'b>(&'a u8, &'b u8);");
   EXPECT_EQ(at.head.line, 2u);
@@ -124,12 +110,12 @@ TEST(RefusalLocation, TwoLifetimesPointAtTheOpeningAngle) {
 }
 
 TEST(RefusalLocation, MalformedMayBorrowPointsAtTheHashOfTheFirstMalformedList) {
-  Located second = locate_error(
-      "#[shadecast(may_borrow(A))]\n#[shadecast(may_borrow(A B))]\nstruct S<A>(A);");
+  Located second =
+      locate_error("#[shadecast(may_borrow(A))]\n#[shadecast(may_borrow(A B))]\nstruct S<A>(A);");
   EXPECT_EQ(second.head.line, 2u);
   EXPECT_EQ(second.head.column, 1u);
-  Located first = locate_error(
-      "#[shadecast(may_borrow(A B))]\n#[shadecast(may_borrow(A))]\nstruct S<A>(A);");
+  Located first =
+      locate_error("#[shadecast(may_borrow(A B))]\n#[shadecast(may_borrow(A))]\nstruct S<A>(A);");
   EXPECT_EQ(first.head.line, 1u);
   EXPECT_EQ(first.message, first.head);
 }
@@ -141,10 +127,13 @@ TEST(ErrorValue, OverANodeSpansFromItsFirstToItsLastToken) {
   Error error = Error::over(type.node, "m");
   EXPECT_EQ(lexed.source_map.position(error.start).column, 1u);
   EXPECT_EQ(lexed.source_map.position(error.end).column, 10u);
+  // Located there, and resolving at the call site, so that `::core` resolves in every edition.
   tokens::TokenStream out = error.to_compile_error();
-  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(out[i].span, error.start);
-  EXPECT_EQ(out[7].span, error.end);
-  EXPECT_EQ(out[7].stream[0].span, error.end);
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(out[i].span, tokens::Span::call_site_located_at(error.start));
+  }
+  EXPECT_EQ(out[7].span, tokens::Span::call_site_located_at(error.end));
+  EXPECT_EQ(out[7].stream[0].span, tokens::Span::call_site_located_at(error.end));
 }
 
 TEST(ErrorValue, MessageIsEscapedAsAStringLiteral) {

@@ -63,7 +63,9 @@ TEST(CheckTypeForParameters, Table) {
       {"<T as Trait>::Assoc", true, true, true},
       {"[T; N]", false, true, false},
       {"fn(&u8)", false, false, false},
-      {"for<'b> fn(&'b u8)", false, false, true},
+      // Binder lifetimes are no borrow.
+      {"for<'b> fn(&'b u8)", false, false, false},
+      {"for<'b> fn(&'b u8, &'a u8)", false, false, true},
       {"Box<dyn Trait>", false, false, false},
       {"Box<dyn Trait + 'a>", false, false, true},
       {"Box<dyn Iterator<Item = T>>", false, true, false},
@@ -84,7 +86,9 @@ TEST(CheckTypeForParameters, Table) {
       {"[u8; loop { continue 'a; }]", false, false, true},
       {"A<{ N + size_of::<T>() }>", false, true, false},
       {"[u8; N]", false, false, false},
-      {"Box<dyn for<'b> Fn(&'b u8)>", false, false, true},
+      {"Box<dyn for<'b> Fn(&'b u8)>", false, false, false},
+      {"Box<dyn for<'b> Fn(&'b u8) + 'a>", false, false, true},
+      {"(for<'b> fn(&'b u8), &'b u8)", false, false, true},
       {"Box<dyn Tr<Item<'a> = u8>>", false, false, true},
       {"Box<dyn Tr<Item<T> = u8>>", false, true, false},
       {"impl Tr + use<'a>", false, false, true},
@@ -95,7 +99,8 @@ TEST(CheckTypeForParameters, Table) {
     TypeParameterUse use = check_type_for_parameters(type.node, map_with_t(c.borrowing));
     EXPECT_EQ(use.mentions_type_param, c.mentions_type_param)
         << c.type << (c.borrowing ? " (T borrowing)" : "");
-    EXPECT_EQ(use.mentions_borrow, c.mentions_borrow) << c.type << (c.borrowing ? " (T borrowing)" : "");
+    EXPECT_EQ(use.mentions_borrow, c.mentions_borrow)
+        << c.type << (c.borrowing ? " (T borrowing)" : "");
   }
 }
 
@@ -152,7 +157,14 @@ TEST(ReplaceLifetime, Table) {
       {"T::Assoc", "T::Assoc", "T::Assoc"},
       {"<T as Trait<'a>>::Out", "<T as Trait<'sc>>::Out", "<SCParamCT as Trait<'sc_inner>>::Out"},
       {"[T; N]", "[T; N]", "[SCParamCT; N]"},
-      {"for<'b> fn(&'b T)", "for<'sc> fn(&'sc T)", "for<'sc_inner> fn(&'sc_inner SCParamCT)"},
+      // Binder lifetimes stay, with their uses; other lifetimes inside the binder do not.
+      {"for<'b> fn(&'b T)", "for<'b> fn(&'b T)", "for<'b> fn(&'b SCParamCT)"},
+      {"for<'b> fn(&'b str, &'a str) -> &'b str", "for<'b> fn(&'b str, &'sc str) -> &'b str",
+       "for<'b> fn(&'b str, &'sc_inner str) -> &'b str"},
+      {"Box<dyn for<'b> Fn(&'b T) -> &'b str + 'a>", "Box<dyn for<'b> Fn(&'b T) -> &'b str + 'sc>",
+       "Box<dyn for<'b> Fn(&'b SCParamCT) -> &'b str + 'sc_inner>"},
+      {"(for<'b> fn(&'b str), &'b str)", "(for<'b> fn(&'b str), &'sc str)",
+       "(for<'b> fn(&'b str), &'sc_inner str)"},
       {"fn(&u8)", "fn(&u8)", "fn(&u8)"},
       {"Box<dyn Trait + 'a>", "Box<dyn Trait + 'sc>", "Box<dyn Trait + 'sc_inner>"},
       {"Box<dyn Iterator<Item = &'a T>>", "Box<dyn Iterator<Item = &'sc T>>",
@@ -189,13 +201,13 @@ TEST(ReplaceLifetime, SpansOfRewrittenAndKeptTokens) {
       syntax::to_tokens(replace_lifetime_and_type(type.node, custom_lt("'sc_inner"), map));
   tokens::TokenStream written = type.lexed.tokens;
   ASSERT_EQ(source.size(), 7u);
-  EXPECT_EQ(source[0].span, written[0].span);          // Cow keeps its span
-  EXPECT_EQ(source[1].span, written[1].span);          // <
+  EXPECT_EQ(source[0].span, written[0].span);            // Cow keeps its span
+  EXPECT_EQ(source[1].span, written[1].span);            // <
   EXPECT_EQ(source[2].span, tokens::Span::call_site());  // the new lifetime
   EXPECT_EQ(source[3].span, tokens::Span::call_site());
-  EXPECT_EQ(source[4].span, written[4].span);          // ,
-  EXPECT_EQ(source[5].span, tokens::Span{77});         // the replacement name's own span
-  EXPECT_EQ(source[6].span, written[6].span);          // >
+  EXPECT_EQ(source[4].span, written[4].span);   // ,
+  EXPECT_EQ(source[5].span, tokens::Span{77});  // the replacement name's own span
+  EXPECT_EQ(source[6].span, written[6].span);   // >
 }
 
 }  // namespace

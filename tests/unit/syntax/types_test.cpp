@@ -225,7 +225,7 @@ const FailCase kTypeFailures[] = {
     {"Foo<u8", "error 0:0: expected `,` or `>`, found end of input"},
     {"Foo<u8 u16>", "error 1:8: expected `,` or `>`, found identifier `u16`"},
     {"*u8", "error 1:2: expected `const` or `mut`, found identifier `u8`"},
-    {"dyn", "error 0:0: expected trait bound, found end of input"},
+    {"dyn ?", "error 0:0: expected identifier, found end of input"},
     {"impl 3", "error 1:6: expected trait bound, found literal `3`"},
     {"fn(u8", "lex error"},
     {"fn{}", "error 1:3: expected `(`, found `{`"},

@@ -43,8 +43,8 @@ std::string shape(const TokenStream& stream) {
   return out;
 }
 
-std::string lexed_shape(std::string_view source) {
-  Lexed lexed = lex(source);
+std::string lexed_shape(std::string_view source, Edition edition = Edition::k2021) {
+  Lexed lexed = lex(source, edition);
   if (lexed.error) return "error: " + lexed.error->message;
   return shape(lexed.tokens);
 }
@@ -124,6 +124,8 @@ TEST(Lexer, IdentifiersAndLifetimes) {
       {"'a '_ 'static 'self 'r#a 'é", "'j id:a 'j id:_ 'j id:static 'j id:self 'j raw:a 'j id:é"},
       {"'a: loop", "'j id:a :a id:loop"},
       {"r#a\"s\"", "raw:a str:\"s\""},
+      // Characters of Unicode 15.0 (CJK extension H, Kawi, Nag Mundari).
+      {"X\U00031350 \U00011F04a a\U0001E4D0", "id:X\U00031350 id:\U00011F04a id:a\U0001E4D0"},
   };
   for (const Case& c : cases) EXPECT_EQ(lexed_shape(c.source), c.expected) << c.source;
 }
@@ -261,6 +263,40 @@ TEST(Lexer, ErrorsCarryMessageAndPosition) {
     EXPECT_EQ(lexed.error->position.line, c.line) << c.source;
     EXPECT_EQ(lexed.error->position.column, c.column) << c.source;
     EXPECT_TRUE(lexed.tokens.empty()) << c.source;
+  }
+}
+
+// What an edition changes: prefixes are reserved since 2021 (before, the identifier stands
+// alone), C strings and raw lifetimes exist since 2021, and 2024 reserves `#"` and `##`.
+TEST(Lexer, Editions) {
+  struct EditionCase {
+    const char* source;
+    const char* before_2021;  // in 2015 and 2018
+    const char* in_2021;      // and in 2024, unless `in_2024` says otherwise
+    const char* in_2024 = nullptr;
+  };
+  const EditionCase cases[] = {
+      {"kind#value", "id:kind #a id:value", "error: prefix `kind` is unknown"},
+      {"a\"s\" z'c'", "id:a str:\"s\" id:z char:'c'", "error: prefix `a` is unknown"},
+      {"x'y", "id:x 'j id:y", "error: prefix `x` is unknown"},
+      {"c\"s\"", "id:c str:\"s\"", "cstr:c\"s\""},
+      {"cr#\"s\"#", "id:c rstr:r#\"s\"#", "rcstr:cr#\"s\"#"},
+      {"'r#a", "'j id:r #a id:a", "'j raw:a"},
+      {"'a#b", "'j id:a #a id:b", "error: prefix `'a` is unknown"},
+      // In every edition: raw identifiers, raw and byte strings, and the `#` of attributes.
+      {"r#async b\"x\" br#\"y\"# r\"z\"", "raw:async bstr:b\"x\" rbstr:br#\"y\"# rstr:r\"z\"",
+       "raw:async bstr:b\"x\" rbstr:br#\"y\"# rstr:r\"z\""},
+      {"#[a] #![b]", "#a (id:a) #j !a (id:b)", "#a (id:a) #j !a (id:b)"},
+      {"#\"s\"#", "#a str:\"s\" #a", "#a str:\"s\" #a", "error: invalid string literal"},
+      {"a ## b", "id:a #j #a id:b", "id:a #j #a id:b",
+       "error: reserved multi-hash token is forbidden"},
+  };
+  for (const EditionCase& c : cases) {
+    for (Edition e : {Edition::k2015, Edition::k2018}) {
+      EXPECT_EQ(lexed_shape(c.source, e), c.before_2021) << c.source;
+    }
+    EXPECT_EQ(lexed_shape(c.source, Edition::k2021), c.in_2021) << c.source;
+    EXPECT_EQ(lexed_shape(c.source, Edition::k2024), c.in_2024 ? c.in_2024 : c.in_2021) << c.source;
   }
 }
 

@@ -56,14 +56,15 @@ TEST(TokensRegression, HashBangAfterBlanksIsTokens) {
 }
 
 // A literal record holding a comment was lexed as a doc comment without the checks that come
-// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder.
+// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder. The
+// decoder now takes a literal's text as it is; the lexer's classification still says no.
 TEST(TokensRegression, CommentIsNoLiteral) {
   for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
     EXPECT_FALSE(classify_literal(text).has_value()) << text;
     WireRecord literal{wire_tag::kLiteral, 0, 0, 0, 0, static_cast<std::uint32_t>(text.size())};
     WireDecodeResult decoded = decode_wire(&literal, 1, text);
-    ASSERT_TRUE(decoded.error) << text;
-    EXPECT_NE(decoded.error->find("not a single literal"), std::string::npos) << *decoded.error;
+    ASSERT_FALSE(decoded.error) << text;
+    EXPECT_EQ(decoded.tokens[0].text.view(), text);
   }
 }
 

@@ -78,8 +78,9 @@ TEST(Wire, EncodesTheDocumentedRecords) {
   EXPECT_EQ(wire.depth, 1u);
 }
 
-// What the compiler hands over that our own lexer never makes, and a raw identifier as the
-// compiler prints it.
+// What the compiler hands over that our own lexer never makes: the compiler has checked every
+// identifier and literal by its own rules, so the decoder takes them as they are; and a raw
+// identifier as the compiler prints it.
 TEST(Wire, AcceptsCompilerOnlyTokens) {
   WireDecodeResult r = Wire()
                            .ident("$crate")
@@ -94,6 +95,53 @@ TEST(Wire, AcceptsCompilerOnlyTokens) {
   EXPECT_EQ(r.tokens[3].literal_kind, LiteralKind::Float);
   EXPECT_TRUE(r.tokens[5].raw);
   EXPECT_EQ(r.tokens[5].text, "match");
+
+  struct Case {
+    std::uint8_t tag;
+    const char* text;
+    LiteralKind kind = LiteralKind::Integer;  // for a literal
+  };
+  const Case cases[] = {
+      // Identifiers of a Unicode newer than the lexer's tables (16.0: Todhri, Garay; 15.1).
+      {0, "X\U000105C0"},
+      {0, "\U00010D50a"},
+      {1, "\U0002EBF0"},
+      // Literals that the compiler refused and reported itself, which it hands over all the same.
+      {3, "0x1.5", LiteralKind::Float},
+      {3, "0b102", LiteralKind::Integer},
+      {3, "0o8e1", LiteralKind::Float},
+      {3, "1e", LiteralKind::Float},
+      {3, "\"\\q\"", LiteralKind::Str},
+      {3, "'ab'", LiteralKind::Char},
+      {3, "b'\\u{1}'", LiteralKind::Byte},
+      {3, "c\"\\0\"", LiteralKind::CStr},
+      {3, "br\"\xC3\xA9\"", LiteralKind::RawByteStr},
+  };
+  for (const Case& c : cases) {
+    r = Wire().add(c.tag, 0, 0, 0, c.text).decode();
+    ASSERT_FALSE(r.error.has_value()) << c.text << ": " << *r.error;
+    ASSERT_EQ(r.tokens.size(), 1u) << c.text;
+    EXPECT_EQ(r.tokens[0].text.view(), c.text);
+    EXPECT_EQ(r.tokens[0].raw, c.tag == 1) << c.text;
+    if (c.tag == 3) {
+      EXPECT_EQ(r.tokens[0].literal_kind, c.kind) << c.text;
+    }
+  }
+}
+
+// Literals that lex give the decoder the kind the lexer gives them.
+TEST(Wire, LiteralKindsAreTheLexers) {
+  const char* sources[] = {"1",       "1u8",     "1f32",   "1.5",     "1.",          "1e3",
+                           "1E-3f64", "1_000",   "0x1F",   "0xE",     "0o7",         "0b1",
+                           "'a'",     "'\\''",   "b'a'",   "\"s\"",   "r\"s\"",      "r#\"s\"#",
+                           "b\"s\"",  "br\"s\"", "c\"s\"", "cr\"s\"", "\"s\"suffix", "1.5e3x"};
+  for (const char* source : sources) {
+    Lexed lexed = lex(source);
+    ASSERT_FALSE(lexed.error.has_value()) << source;
+    WireDecodeResult r = decode_wire(encode_wire(lexed.tokens));
+    ASSERT_FALSE(r.error.has_value()) << source;
+    EXPECT_EQ(r.tokens[0].literal_kind, lexed.tokens[0].literal_kind) << source;
+  }
 }
 
 TEST(Wire, RefusesMalformedRecords) {
@@ -110,20 +158,12 @@ TEST(Wire, RefusesMalformedRecords) {
       {"text past the end", text_past_the_end},
       {"text left over", text_left_over},
       {"empty identifier", Wire().ident("")},
-      {"bad identifier", Wire().ident("1a")},
-      {"identifier with blank", Wire().ident("a b")},
-      {"invalid UTF-8 identifier", Wire().ident("\xC3")},
-      {"raw self", Wire().raw("self")},
-      {"raw crate", Wire().raw("crate")},
-      {"raw underscore", Wire().raw("_")},
-      {"raw $crate", Wire().raw("$crate")},
-      {"printed raw self", Wire().ident("r#self")},
+      {"empty raw identifier", Wire().raw("")},
       {"printed raw with nothing", Wire().ident("r#")},
-      {"two literals", Wire().literal("1 2")},
+      {"invalid UTF-8 identifier", Wire().ident("\xC3")},
+      {"surrogate in an identifier", Wire().ident("a\xED\xA0\x80")},
       {"empty literal", Wire().literal("")},
-      {"not a literal", Wire().literal("x")},
-      {"negative string", Wire().literal("-\"a\"")},
-      {"bad escape", Wire().literal("\"\\q\"")},
+      {"invalid UTF-8 literal", Wire().literal("\"\xFF\"")},
       {"non-ASCII punct", Wire().punct(0xC3)},
       {"letter as punct", Wire().punct('a')},
       {"bracket as punct", Wire().punct('(')},

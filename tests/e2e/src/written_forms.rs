@@ -1,0 +1,43 @@
+//! Parameters written as generated and hand-written code writes them: the helper attribute as
+//! a raw identifier, bound lists that end in `+` or are empty.
+
+use shadecast::ShadeCast;
+use std::borrow::Cow;
+
+/// `#[r#shadecast(...)]` is the helper attribute too; the impl does not print it.
+#[derive(Debug, PartialEq, ShadeCast)]
+pub struct Raw<#[r#shadecast(may_borrow)] T> {
+    pub value: T,
+}
+
+/// `T: Clone +` and `U:`: the impl prints the bounds there are, joined by `+`.
+#[derive(Debug, PartialEq, ShadeCast)]
+#[rustfmt::skip]
+pub struct Loose<'a, T: Clone +, U:> {
+    pub name: &'a str,
+    pub items: Cow<'a, [T]>,
+    pub extra: U,
+}
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    #[test]
+    fn a_raw_helper_attribute_and_loose_bound_lists() {
+        let raw: Raw<Cow<'static, str>> = Raw {
+            value: Cow::Owned(String::from("raw")),
+        };
+        let view: Raw<Cow<'_, str>> = ShadeCast::shade_cast(&raw);
+        assert!(matches!(view.value, Cow::Borrowed("raw")));
+
+        let loose = Loose {
+            name: "list",
+            items: Cow::Owned(vec![1u8, 2]),
+            extra: 3u16,
+        };
+        let view: Loose<'_, u8, u16> = ShadeCast::shade_cast(&loose);
+        assert_eq!(view, loose);
+        assert!(matches!(view.items, Cow::Borrowed(items) if core::ptr::eq(items, &*loose.items)));
+    }
+}
