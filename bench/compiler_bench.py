@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Compiler-level benchmarks of the ShadeCast derive, measured side by side in one run.
 
-    bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--work DIR]
-    bench/compiler_bench.py expand [--runs N] [--types 2000] [--work DIR]
+    bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--work DIR] [--before DIR]
+    bench/compiler_bench.py expand [--runs N] [--types 2000] [--work DIR] [--before DIR]
     bench/compiler_bench.py check  [--work DIR]
 
 Derives: the floor (no dependencies, returns nothing), the peer (bench/crates/peer-derive:
@@ -33,6 +33,9 @@ ShadeCast, the last two also with the derive crate and its dependencies optimise
 (`profile.dev.build-override`), and the output floor: a derive that returns ShadeCast's output
 for each type, made by the compiler from its text, which is what taking in that output costs
 any derive. The goals: ShadeCast costs at most half the peer, in each profile.
+
+`--before DIR` measures a second checkout of ShadeCast (its `shadecast` and `shadecast-derive`
+folders) beside this one, in the same rounds: a change's figures before and after.
 
 The crates are generated under `--work` (default: a `shadecast-bench` folder in the temporary
 directory), each workspace with its own target directory; ShadeCast's crates are copied from
@@ -138,6 +141,9 @@ DERIVES = {
     "ours": "ShadeCast",
 }
 
+# The checkout that `--before` names, measured as the derive "before".
+BEFORE = None
+
 # The packages of the syntax-library stack that the marginal scenario has built already.
 SHARED_STACK = {"syn", "quote", "proc-macro2", "unicode-ident"}
 
@@ -178,9 +184,10 @@ def make_workspace(root, derive, user_source, optimised=False, other_derives=Fal
     if derive is not None:
         members += ['"shadecast"', '"shadecast-derive"']
         dependency = 'shadecast = { path = "../shadecast" }\n'
-        copy_tree(REPO / "shadecast", root / "shadecast", ["Cargo.toml", "src"])
-        if derive == "ours":
-            copy_tree(REPO / "shadecast-derive", root / "shadecast-derive",
+        checkout = BEFORE if derive == "before" else REPO
+        copy_tree(checkout / "shadecast", root / "shadecast", ["Cargo.toml", "src"])
+        if derive in ("ours", "before"):
+            copy_tree(checkout / "shadecast-derive", root / "shadecast-derive",
                       ["Cargo.toml", "build.rs", "src", "core"])
         else:
             template = {"floor": "empty-derive", "peer": "peer-derive",
@@ -315,9 +322,12 @@ def cold(args):
     work = args.work / "cold"
     check_identical(args.work)
     scenarios = {"cold": False, "marginal": True}
+    derives = dict(DERIVES)
+    if BEFORE is not None:
+        derives["before"] = f"ShadeCast before ({BEFORE})"
     roots = {(derive, scenario): make_workspace(work / f"{derive}-{scenario}", derive,
                                                 COLD_USER_SOURCE, other_derives=other)
-             for scenario, other in scenarios.items() for derive in DERIVES}
+             for scenario, other in scenarios.items() for derive in derives}
     env = environment()
     jobs = [int(j) for j in args.jobs.split(",")]
     build = ["cargo", "build", "-q", "-p", "user"]
@@ -366,7 +376,7 @@ def cold(args):
             rule += " ---: | ---: |"
         print(header)
         print(rule)
-        for derive, name in DERIVES.items():
+        for derive, name in derives.items():
             line = f"| {name} |"
             for j in jobs:
                 line += (f" {median(derive, scenario, j, 0):.2f} s |"
@@ -378,6 +388,13 @@ def cold(args):
                 f" **{ratio(median('ours', scenario, j, k), median('peer', scenario, j, k))}** |"
                 for k in (0, 1))
         print(line)
+        if BEFORE is not None:
+            line = "| ShadeCast / before |"
+            for j in jobs:
+                line += "".join(
+                    f" {ratio(median('ours', scenario, j, k), median('before', scenario, j, k))} |"
+                    for k in (0, 1))
+            print(line)
 
 
 # A check build of the user crate by the nightly compiler, and the same printing the expanded crate.
@@ -410,6 +427,10 @@ def expand(args):
         "ours": ("ShadeCast (dev)", "ours", source(derived), False),
         "ours-opt": ("ShadeCast (optimised)", "ours", source(derived), True),
     }
+    if BEFORE is not None:
+        variants["before"] = ("ShadeCast before (dev)", "before", source(derived), False)
+        variants["before-opt"] = ("ShadeCast before (optimised)", "before", source(derived),
+                                  True)
     env = environment(nightly=True)
 
     # ShadeCast's output for one type, as the compiler prints the expanded crate: the replayed
@@ -463,6 +484,10 @@ def expand(args):
           f" **{ratio(per_type['ours-opt'], per_type['peer-opt'])}** |")
     print(f"| output floor / peer, dev | | {ratio(per_type['replay'], per_type['peer'])} |")
     print(f"| ShadeCast / builtin Clone, dev | | {ratio(per_type['ours'], per_type['clone'])} |")
+    if BEFORE is not None:
+        for key, profile in (("", "dev"), ("-opt", "optimised")):
+            print(f"| ShadeCast / before, {profile} | |"
+                  f" {ratio(per_type['ours' + key], per_type['before' + key])} |")
 
 
 def main():
@@ -475,8 +500,12 @@ def main():
     parser.add_argument("--work", type=Path,
                         default=Path(tempfile.gettempdir()) / "shadecast-bench",
                         help="where the generated crates and their target directories go")
+    parser.add_argument("--before", type=Path,
+                        help="a second checkout of ShadeCast to measure beside this one")
     args = parser.parse_args()
     args.work = args.work.resolve()
+    global BEFORE
+    BEFORE = args.before.resolve() if args.before else None
     {"cold": cold, "expand": expand,
      "check": lambda args: check_identical(args.work)}[args.measurement](args)
 

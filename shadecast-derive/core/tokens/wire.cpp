@@ -1,16 +1,13 @@
 #include "tokens/wire.h"
 
+#include <cstring>
+
 #include "tokens/unicode.h"
 
 namespace shadecast::tokens {
 namespace {
 
 using namespace wire_tag;
-
-WireRecord record(std::uint8_t tag, Span span, std::uint8_t byte = 0, std::uint8_t flag = 0,
-                  std::uint32_t length = 0) {
-  return WireRecord{tag, byte, flag, 0, span.index, length};
-}
 
 // The trees in record order, with a stack of levels so that any depth is walked. The stack is
 // read through a plain pointer: this runs for every tree of every expansion.
@@ -112,42 +109,70 @@ bool is_utf8(std::string_view text) {
 
 }  // namespace
 
-// One walk, appending to the records and the text as it goes.
+// Two walks: the first counts the records, the trees, the depth and the text's bytes, so that
+// the second writes every record and text straight into place. Both run for every tree of every
+// expansion, in the core's unoptimised build too, so they call as little as they can.
 WireTokens encode_wire(const TokenStream& stream) {
   WireTokens out;
-  out.records.reserve(2 * stream.size());
+  std::size_t count = 0;
+  std::size_t text_size = 0;
   std::size_t depth = 0;
   bool closed;
+  {
+    RecordWalk walk(stream);
+    for (;;) {
+      const TokenTree* tree = walk.next(closed);
+      if (!tree) {
+        if (!closed) break;
+        ++count;
+        --depth;
+        continue;
+      }
+      ++count;
+      ++out.trees;
+      if (tree->kind == TokenTree::Kind::Group) {
+        if (++depth > out.depth) out.depth = depth;
+      } else if (tree->kind != TokenTree::Kind::Punct) {
+        text_size += tree->text.size();
+      }
+    }
+  }
+  out.records.resize(count);
+  out.text.resize(text_size);
+  WireRecord* at = out.records.data();
+  char* text_at = out.text.data();
   RecordWalk walk(stream);
-  for (;;) {
+  for (;; ++at) {
     const TokenTree* tree = walk.next(closed);
     if (!tree) {
       if (!closed) break;
-      out.records.push_back(record(kGroupClose, Span{}));
-      --depth;
+      at->tag = kGroupClose;
       continue;
     }
-    ++out.trees;
+    at->span = tree->span.index;
     switch (tree->kind) {
       case TokenTree::Kind::Ident:
-        out.records.push_back(record(tree->raw ? kRawIdent : kIdent, tree->span, 0,
-                                     tree->text == "$crate" ? 1 : 0,
-                                     static_cast<std::uint32_t>(tree->text.size())));
-        out.text += tree->text.view();
+      case TokenTree::Kind::Literal: {
+        std::string_view text = tree->text.view();
+        if (tree->kind == TokenTree::Kind::Literal) {
+          at->tag = kLiteral;
+        } else {
+          at->tag = tree->raw ? kRawIdent : kIdent;
+          at->flag = text == "$crate" ? 1 : 0;
+        }
+        at->length = static_cast<std::uint32_t>(text.size());
+        std::memcpy(text_at, text.data(), text.size());
+        text_at += text.size();
         break;
+      }
       case TokenTree::Kind::Punct:
-        out.records.push_back(record(kPunct, tree->span, static_cast<std::uint8_t>(tree->ch),
-                                     tree->spacing == Spacing::Joint ? 1 : 0));
-        break;
-      case TokenTree::Kind::Literal:
-        out.records.push_back(
-            record(kLiteral, tree->span, 0, 0, static_cast<std::uint32_t>(tree->text.size())));
-        out.text += tree->text.view();
+        at->tag = kPunct;
+        at->byte = static_cast<std::uint8_t>(tree->ch);
+        at->flag = tree->spacing == Spacing::Joint ? 1 : 0;
         break;
       case TokenTree::Kind::Group:
-        out.records.push_back(
-            record(kGroupOpen, tree->span, static_cast<std::uint8_t>(tree->delimiter)));
-        if (++depth > out.depth) out.depth = depth;
+        at->tag = kGroupOpen;
+        at->byte = static_cast<std::uint8_t>(tree->delimiter);
         break;
     }
   }
@@ -187,8 +212,8 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
         std::string_view name;
         if (!take_text(record.length, name)) return refuse(at, "text past the end");
         bool raw = tag == kRawIdent;
-        // The compiler prints a raw identifier with its prefix.
-        if (!raw && name.starts_with("r#")) {
+        // The compiler prints a raw identifier with its prefix (`#` is no identifier character).
+        if (!raw && name.size() >= 2 && name.data()[1] == '#' && name.data()[0] == 'r') {
           raw = true;
           name.remove_prefix(2);
         }
