@@ -12,16 +12,37 @@
 //! # Building
 //!
 //! The build script needs a C++20 compiler that takes GCC-style flags (GCC 10 or later, or
-//! Clang 12 or later) and nothing else; the core uses only the C++ standard library. It reads:
+//! Clang 12 or later) and nothing else; the core uses only the C++ standard library. A proc
+//! macro runs inside the compiler, so the core is built for the host, the machine the compiler
+//! runs on, also when your crate is cross-compiled for another target.
 //!
-//! - `CXX`: the compiler, optionally followed by arguments (such as `ccache g++`); else `c++`;
-//! - `CXXFLAGS`: flags added after the build script's own;
-//! - `AR`: the archiver; else `ar`;
+//! The build script reads each variable `VAR` below as Rust's usual C/C++ build helper does for
+//! the host: the first one set of `VAR_<host>`, `VAR_<host with underscores>`, `HOST_VAR` and
+//! `VAR` (for an x86-64 Linux host: `CXX_x86_64-unknown-linux-gnu`,
+//! `CXX_x86_64_unknown_linux_gnu`, `HOST_CXX`, `CXX`), and builds again when any of them
+//! changes. A cross-compiling setup that exports `CXX` for its target keeps the host's compiler
+//! by setting `HOST_CXX` or `CXX_<host with underscores>` as well.
+//!
+//! - `CXX`: the compiler, optionally after a wrapper and followed by arguments (such as
+//!   `ccache g++`); else `c++` (`g++` on Windows);
+//! - `CXXFLAGS`: flags added after the build script's own (`-std=c++20 -fPIC -Og`; no `-fPIC`
+//!   on Windows);
+//! - `AR`: the archiver, optionally followed by arguments; else `ar`;
 //! - `CXXSTDLIB`: the C++ runtime library to link (empty for none); else `c++` (libc++) on
-//!   Apple, FreeBSD and OpenBSD targets or when the flags ask for `-stdlib=libc++`, and
+//!   Apple, FreeBSD and OpenBSD hosts or when `CXX` or `CXXFLAGS` holds `-stdlib=libc++`, and
 //!   `stdc++` (libstdc++) everywhere else.
 //!
-//! MSVC targets are not supported yet.
+//! It also reads `RUSTC_WRAPPER`: when that names sccache, cachepot or buildcache (compiler
+//! caches that cache C++ too) and `CXX` names no wrapper of its own (ccache, sccache, distcc,
+//! icecc, cachepot, buildcache), the wrapper runs the C++ compiler too. And cargo's `NUM_JOBS`:
+//! the core is compiled as one, two or three translation units at once, as many as the jobs
+//! allow. The units are compiled from this crate's folder by their paths in it, and no flag but
+//! the object's names the target directory, so compiler caches hit across target directories
+//! and projects.
+//!
+//! Windows hosts build with the GNU toolchain (`x86_64-pc-windows-gnu`, with MinGW-w64's g++ on
+//! `PATH`). MSVC hosts are not supported yet: the build stops and says how to build with a GNU
+//! host instead, from which your crate can still be built for an MSVC target.
 //!
 //! # The wire form
 //!

@@ -165,7 +165,8 @@ class Output {
 
 // Expands a template read into flat tokens (a group is its opening token, its content and its
 // closing token). Identifiers are named in the template text; a template that only the full
-// lexer reads has its identifiers and literals as trees instead, `leaves[first]`.
+// lexer reads has its identifiers and literals as trees instead, `Leaf` tokens naming
+// `leaves[leaf]`.
 struct Expander {
   const PlainToken* tokens;
   const char* text;
@@ -173,11 +174,13 @@ struct Expander {
   std::initializer_list<Splice> splices;
 
   bool is_ident(const PlainToken& t) const {
-    return t.kind == PlainToken::Kind::Ident && (leaves == nullptr || leaves[t.first]->is_ident());
+    return t.kind == PlainToken::Kind::Ident ||
+           (t.kind == PlainToken::Kind::Leaf && leaves[t.leaf]->is_ident());
   }
+  // The name of a token that `is_ident`.
   std::string_view name_of(const PlainToken& t) const {
-    return leaves == nullptr ? std::string_view(text + t.first, t.second)
-                             : leaves[t.first]->text.view();
+    return t.kind == PlainToken::Kind::Ident ? std::string_view(text + t.name.offset, t.name.length)
+                                             : leaves[t.leaf]->text.view();
   }
 
   const Splice& find(std::string_view name) const {
@@ -241,7 +244,7 @@ struct Expander {
           continue;
         }
         // `#( body ) sep *` or `#( body ) *`.
-        std::size_t close = what.first;
+        std::size_t close = what.group.close;
         std::size_t star = close + 1;
         char separator = 0;
         if (star < end && tokens[star].kind == PlainToken::Kind::Punct && tokens[star].ch != '*') {
@@ -256,7 +259,7 @@ struct Expander {
           throw std::logic_error("a repetition `#(...)*` must splice a list");
         }
         // Room for the body's own trees and a separator, each time.
-        out.reserve_more(length * (what.second + 1));
+        out.reserve_more(length * (what.group.trees + 1));
         for (std::size_t r = 0; r < length; ++r) {
           if (r > 0 && separator) out.push_punct(separator, Spacing::Alone);
           expand(i + 2, close, r, out);
@@ -268,26 +271,27 @@ struct Expander {
         case PlainToken::Kind::Open: {
           // Room for the group's own trees; splices may add more.
           TokenStream inner;
-          inner.reserve(t.second * 2);
+          inner.reserve(t.group.trees * 2);
           {
             Output inner_out(inner);
-            expand(i + 1, t.first, repetition, inner_out);
+            expand(i + 1, t.group.close, repetition, inner_out);
           }
           out.push_group(t.delimiter, std::move(inner));
-          i = t.first + 1;
+          i = t.group.close + 1;
           continue;
         }
         case PlainToken::Kind::Punct:
-          out.push_punct(t.ch, i + 1 < end && tokens[i + 1].ch == '#' && is_splice_start(i + 1, end)
-                                   ? Spacing::Alone
-                                   : t.spacing);
+          // Most template tokens are punctuation.
+          [[likely]] out.push_punct(
+              t.ch, i + 1 < end && tokens[i + 1].ch == '#' && is_splice_start(i + 1, end)
+                        ? Spacing::Alone
+                        : t.spacing);
           break;
         case PlainToken::Kind::Ident:
-          if (leaves == nullptr) {
-            out.push_ident(std::string_view(text + t.first, t.second));
-          } else {
-            out.push(*leaves[t.first]);
-          }
+          out.push_ident(std::string_view(text + t.name.offset, t.name.length));
+          break;
+        case PlainToken::Kind::Leaf:
+          out.push(*leaves[t.leaf]);
           break;
         case PlainToken::Kind::Close:
           break;
@@ -315,9 +319,10 @@ void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
       if (opens.empty()) return;
       Open open = opens.back();
       opens.pop_back();
-      out[open.token].first = static_cast<std::uint32_t>(out.size());
+      // The group's `trees` were set at its opening token.
+      out[open.token].group.close = static_cast<std::uint32_t>(out.size());
       out.push_back(
-          PlainToken{PlainToken::Kind::Close, Spacing::Alone, 0, out[open.token].delimiter, 0, 0});
+          PlainToken{PlainToken::Kind::Close, Spacing::Alone, 0, out[open.token].delimiter, {}});
       t = open.next;
       end = open.end;
       continue;
@@ -325,20 +330,20 @@ void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
     switch (t->kind) {
       case TokenTree::Kind::Group:
         opens.push_back(Open{out.size(), t + 1, end});
-        out.push_back(PlainToken{PlainToken::Kind::Open, Spacing::Alone, 0, t->delimiter, 0,
-                                 static_cast<std::uint32_t>(t->stream.size())});
+        out.push_back(PlainToken{PlainToken::Kind::Open, Spacing::Alone, 0, t->delimiter, {}});
+        out.back().group = PlainToken::Group{0, static_cast<std::uint32_t>(t->stream.size())};
         end = t->stream.end();
         t = t->stream.begin();
         continue;
       case TokenTree::Kind::Punct:
         out.push_back(
-            PlainToken{PlainToken::Kind::Punct, t->spacing, t->ch, tokens::Delimiter::None, 0, 0});
+            PlainToken{PlainToken::Kind::Punct, t->spacing, t->ch, tokens::Delimiter::None, {}});
         break;
       case TokenTree::Kind::Ident:
       case TokenTree::Kind::Literal:
-        out.push_back(PlainToken{PlainToken::Kind::Ident, Spacing::Alone, 0,
-                                 tokens::Delimiter::None, static_cast<std::uint32_t>(leaves.size()),
-                                 0});
+        out.push_back(
+            PlainToken{PlainToken::Kind::Leaf, Spacing::Alone, 0, tokens::Delimiter::None, {}});
+        out.back().leaf = static_cast<std::uint32_t>(leaves.size());
         leaves.push_back(t);
         break;
     }
@@ -346,16 +351,15 @@ void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
   }
 }
 
-// A one-off template of up to this many bytes is read into tokens on the stack.
-constexpr std::size_t kStackTokens = 512;
-
 }  // namespace
 
 Template::Template(std::string_view rust_text) : text_(rust_text) {
-  if (text_.size() <= kStackTokens) {
-    PlainToken read[kStackTokens];
-    if (std::optional<tokens::PlainScan> scan = tokens::scan_plain(text_, read, kStackTokens)) {
-      tokens_.assign(read, read + scan->tokens);
+  // A short plain text is read into room on the stack, so that `tokens_` gets exactly its
+  // tokens; a longer one in place.
+  if (text_.size() <= tokens::PlainTokenRoom::kCapacity) {
+    tokens::PlainTokenRoom room;
+    if (std::optional<tokens::PlainScan> scan = room.scan(text_)) {
+      tokens_.assign(room.tokens, room.tokens + scan->tokens);
       root_trees_ = scan->root_trees;
       return;
     }
@@ -394,19 +398,17 @@ const Template& lexed_once(std::optional<Template>& slot, std::string_view rust_
 }
 
 TokenStream quote(std::string_view rust_text, std::initializer_list<Splice> splices) {
-  if (rust_text.size() <= kStackTokens) {
-    PlainToken tokens[kStackTokens];
-    std::optional<tokens::PlainScan> scan = tokens::scan_plain(rust_text, tokens, kStackTokens);
-    if (scan) {
-      TokenStream out;
-      out.reserve(scan->root_trees * 2);
-      {
-        Output output(out);
-        Expander{tokens, rust_text.data(), nullptr, splices}.expand(0, scan->tokens,
-                                                                    kOutsideRepetition, output);
-      }
-      return out;
+  // A short plain text expands from the room it is read into, without a `Template`.
+  tokens::PlainTokenRoom room;
+  if (std::optional<tokens::PlainScan> scan = room.scan(rust_text)) {
+    TokenStream out;
+    out.reserve(scan->root_trees * 2);
+    {
+      Output output(out);
+      Expander{room.tokens, rust_text.data(), nullptr, splices}.expand(0, scan->tokens,
+                                                                       kOutsideRepetition, output);
     }
+    return out;
   }
   return Template(rust_text).expand(splices);
 }

@@ -15,7 +15,9 @@
 // multi-character operator.
 //
 // A template that does not lex, names a value it was not given, or repeats over lists of
-// different lengths is a bug in the calling code: `expand` throws std::logic_error.
+// different lengths is a bug in the calling code, which throws std::logic_error: the
+// `Template` constructor for a text that does not lex, `expand` for the rest (`quote` for
+// either).
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,58 @@
 // The views over a DeriveInput tree, read by the shapes node_kinds.def gives each kind.
 #include "syntax/derive_input.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace shadecast::syntax {
 
 namespace {
 
 using tokens::Spacing;
 using tokens::TokenTree;
+
+// A node of another shape than node_kinds.def gives its kind is a fault of the code that built
+// it (the parser, a fold), never of the input: it throws std::logic_error, which the derive's
+// entry reports.
+[[noreturn]] void shape_fault(const Node& node, std::string_view what) {
+  throw std::logic_error("a " + std::string(node_kind_name(node.kind)) + " node not shaped as " +
+                         "node_kinds.def gives it: " + std::string(what));
+}
+
+// The views take nodes of the kinds their comments name.
+[[noreturn]] void kind_fault(const Node& node, NodeKind expected) {
+  shape_fault(node, "expected a " + std::string(node_kind_name(expected)));
+}
+
+// The position of the first child after the leading `Attribute*`.
+std::size_t after_attributes(const Node& node) {
+  std::size_t i = 0;
+  while (i < node.children.size() && node.children[i].is(NodeKind::Attribute)) ++i;
+  return i;
+}
+
+// The position of the first child after the leading `Attribute*, [Visibility]`.
+std::size_t after_visibility(const Node& node) {
+  std::size_t i = after_attributes(node);
+  return i < node.children.size() && node.children[i].is(NodeKind::Visibility) ? i + 1 : i;
+}
+
+// The Token leaf at position `i`, where the node's shape has one.
+const TokenTree& token_at(const Node& node, std::size_t i) {
+  if (i >= node.children.size() || !node.children[i].is_token()) {
+    shape_fault(node, "no token at child " + std::to_string(i));
+  }
+  return node.children[i].token;
+}
+
+// The Delimited child at position `i`: the group of a FieldsNamed, FieldsUnnamed, EnumVariants
+// or Attribute.
+const Node& delimited_child(const Node& node, std::size_t i = 0) {
+  if (i >= node.children.size() || !node.children[i].is(NodeKind::Delimited)) {
+    shape_fault(node, "no group at child " + std::to_string(i));
+  }
+  return node.children[i];
+}
 
 bool is_generic_param(const Node& n) {
   return n.is(NodeKind::LifetimeParam) || n.is(NodeKind::TypeParam) || n.is(NodeKind::ConstParam);
@@ -17,119 +63,149 @@ bool is_bound(const Node& n) {
          n.is(NodeKind::PreciseCapture);
 }
 
-// The first direct Token child of `node`, or null.
-const Node* first_token_child(const Node& node) {
-  for (const Node& c : node.children) {
-    if (c.is_token()) return &c;
-  }
-  return nullptr;
-}
-
 // The FieldsNamed or FieldsUnnamed node of a struct, union or variant, or null.
 const Node* fields_node(const Node& node) {
+  if (!node.is(NodeKind::DeriveInput) && !node.is(NodeKind::Variant)) {
+    kind_fault(node, NodeKind::Variant);
+  }
   if (const Node* named = node.child(NodeKind::FieldsNamed)) return named;
   return node.child(NodeKind::FieldsUnnamed);
 }
 
-// The innermost AttributeMeta of an Attribute, looking through `unsafe(...)`.
+// The innermost AttributeMeta of an Attribute, looking through `unsafe(...)` and invisible
+// groups. Attribute: "#", ["!"], Delimited(bracket)[ AttributeMeta ].
 const Node& attribute_meta(const Node& attribute) {
-  const Node* meta = attribute.child(NodeKind::Delimited)->child(NodeKind::AttributeMeta);
-  while (const Node* group = meta->child(NodeKind::Delimited)) {
-    meta = group->child(NodeKind::AttributeMeta);
+  if (!attribute.is(NodeKind::Attribute)) kind_fault(attribute, NodeKind::Attribute);
+  const Node* holder = &delimited_child(attribute, attribute.children.size() - 1);
+  for (;;) {
+    if (holder->children.size() != 1 || !holder->children[0].is(NodeKind::AttributeMeta)) {
+      shape_fault(*holder, "no AttributeMeta");
+    }
+    const Node& meta = holder->children[0];
+    // `unsafe(meta)` is "unsafe", Delimited(parenthesis)[ AttributeMeta ]; a `$m:meta`
+    // substitution is Delimited(none)[ AttributeMeta ]. A list form's group is a Token leaf.
+    if (meta.children.empty() || !meta.children.back().is(NodeKind::Delimited)) return meta;
+    holder = &meta.children.back();
   }
-  return *meta;
 }
 
 }  // namespace
 
-std::vector<const Node*> attributes(const Node& node) { return node.children_of(NodeKind::Attribute); }
+std::vector<const Node*> attributes(const Node& node) {
+  // The leading children of every kind that takes attributes.
+  std::size_t count = after_attributes(node);
+  std::vector<const Node*> out;
+  if (count == 0) return out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) out.push_back(&node.children[i]);
+  return out;
+}
 
 const TokenTree& name_of(const Node& node) {
   switch (node.kind) {
-    case NodeKind::DeriveInput: {
-      // The identifier right after `struct`, `enum` or `union`.
-      bool after_keyword = false;
-      for (const Node& c : node.children) {
-        if (!c.is_token()) continue;
-        if (after_keyword) return c.token;
-        after_keyword = true;
-      }
-      break;
-    }
-    case NodeKind::ConstParam: {
-      // `const` then the name.
-      bool after_const = false;
-      for (const Node& c : node.children) {
-        if (!c.is_token()) continue;
-        if (after_const) return c.token;
-        after_const = true;
-      }
-      break;
-    }
+    case NodeKind::DeriveInput:
+      // `struct`, `enum` or `union`, then the name.
+      return token_at(node, after_visibility(node) + 1);
+    case NodeKind::Variant:
+    case NodeKind::Field:
+      return token_at(node, after_visibility(node));
+    case NodeKind::TypeParam:
+      return token_at(node, after_attributes(node));
+    case NodeKind::ConstParam:
+      // `const`, then the name.
+      return token_at(node, after_attributes(node) + 1);
     default:
-      break;
+      shape_fault(node, "name_of takes no such node");
   }
-  return first_token_child(node)->token;
 }
 
 DataKind data_kind(const Node& derive_input) {
-  const Node* keyword = first_token_child(derive_input);
-  if (keyword->is_ident("enum")) return DataKind::Enum;
-  if (keyword->is_ident("union")) return DataKind::Union;
+  if (!derive_input.is(NodeKind::DeriveInput)) kind_fault(derive_input, NodeKind::DeriveInput);
+  const TokenTree& keyword = token_at(derive_input, after_visibility(derive_input));
+  if (keyword.is_ident("enum")) return DataKind::Enum;
+  if (keyword.is_ident("union")) return DataKind::Union;
   return DataKind::Struct;
 }
 
-const Node* generics_of(const Node& derive_input) { return derive_input.child(NodeKind::Generics); }
+const Node* generics_of(const Node& derive_input) {
+  if (!derive_input.is(NodeKind::DeriveInput)) kind_fault(derive_input, NodeKind::DeriveInput);
+  // After the keyword and the name.
+  std::size_t at = after_visibility(derive_input) + 2;
+  const std::vector<Node>& children = derive_input.children;
+  return at < children.size() && children[at].is(NodeKind::Generics) ? &children[at] : nullptr;
+}
 
 std::vector<const Node*> generic_params(const Node& generics) {
+  if (!generics.is(NodeKind::Generics)) kind_fault(generics, NodeKind::Generics);
   std::vector<const Node*> out;
   // Parameters and the commas between them are most of the children.
   out.reserve(generics.children.size() / 2);
   for (const Node& c : generics.children) {
-    if (is_generic_param(c)) out.push_back(&c);
+    if (is_generic_param(c)) {
+      out.push_back(&c);
+    } else if (!c.is_token()) {
+      shape_fault(generics, "a child that is no parameter");
+    }
   }
   return out;
 }
 
 std::vector<const Node*> variants_of(const Node& derive_input) {
+  if (!derive_input.is(NodeKind::DeriveInput)) kind_fault(derive_input, NodeKind::DeriveInput);
   const Node* variants = derive_input.child(NodeKind::EnumVariants);
   if (!variants) return {};
-  return variants->child(NodeKind::Delimited)->children_of(NodeKind::Variant);
+  return delimited_child(*variants).children_of(NodeKind::Variant);
 }
 
 FieldsKind fields_kind(const Node& struct_or_variant) {
-  if (struct_or_variant.child(NodeKind::FieldsNamed)) return FieldsKind::Named;
-  if (struct_or_variant.child(NodeKind::FieldsUnnamed)) return FieldsKind::Unnamed;
-  return FieldsKind::Unit;
+  const Node* fields = fields_node(struct_or_variant);
+  if (!fields) return FieldsKind::Unit;
+  return fields->is(NodeKind::FieldsNamed) ? FieldsKind::Named : FieldsKind::Unnamed;
 }
 
 std::vector<const Node*> fields_of(const Node& struct_or_variant) {
   const Node* fields = fields_node(struct_or_variant);
   if (!fields) return {};
-  return fields->child(NodeKind::Delimited)->children_of(NodeKind::Field);
+  return delimited_child(*fields).children_of(NodeKind::Field);
 }
 
 const TokenTree* field_name(const Node& field) {
-  const Node* name = first_token_child(field);
-  return name ? &name->token : nullptr;
+  if (!field.is(NodeKind::Field)) kind_fault(field, NodeKind::Field);
+  std::size_t at = after_visibility(field);
+  if (at == field.children.size() || !field.children[at].is_token()) return nullptr;
+  return &field.children[at].token;
 }
 
-const Node& field_type(const Node& field) { return field.children.back(); }
+const Node& field_type(const Node& field) {
+  if (!field.is(NodeKind::Field)) kind_fault(field, NodeKind::Field);
+  // The type is the last child, and a node of its own.
+  std::size_t count = field.children.size();
+  if (count == 0) shape_fault(field, "no children");
+  const Node& type = field.children[count - 1];
+  if (type.is_token() || type.is(NodeKind::Attribute) || type.is(NodeKind::Visibility)) {
+    shape_fault(field, "no type at the end");
+  }
+  return type;
+}
 
 const Node& attribute_path(const Node& attribute) {
-  return *attribute_meta(attribute).child(NodeKind::Path);
+  const Node& meta = attribute_meta(attribute);
+  if (meta.children.empty() || !meta.children[0].is(NodeKind::Path)) {
+    shape_fault(meta, "no Path first");
+  }
+  return meta.children[0];
 }
 
 const TokenTree* attribute_list(const Node& attribute) {
+  // AttributeMeta: Path, then nothing, the list's group, or "=" and the value.
   const Node& meta = attribute_meta(attribute);
-  for (const Node& c : meta.children) {
-    if (c.is_token() && c.token.is_group()) return &c.token;
-    if (c.is_punct('=')) return nullptr;
-  }
-  return nullptr;
+  if (meta.children.size() < 2 || !meta.children[1].is_token()) return nullptr;
+  const TokenTree& next = meta.children[1].token;
+  return next.is_group() ? &next : nullptr;
 }
 
 std::vector<const Node*> bounds_of(const Node& type_param) {
+  if (!type_param.is(NodeKind::TypeParam)) kind_fault(type_param, NodeKind::TypeParam);
   std::vector<const Node*> out;
   for (const Node& c : type_param.children) {
     if (c.is_punct('=')) break;
@@ -200,8 +276,11 @@ const TokenTree* bare_identifier(const Node& path_or_type_path) {
 }
 
 const TokenTree& lifetime_ident(const Node& lifetime) {
-  const Node& last = lifetime.children.back();
-  return last.is(NodeKind::Delimited) ? last.children.back().token : last.token;
+  if (!lifetime.is(NodeKind::Lifetime)) kind_fault(lifetime, NodeKind::Lifetime);
+  // "'", ident; or Delimited(none)[ "'", ident ].
+  const Node* holder = &lifetime;
+  if (holder->children.size() == 1) holder = &delimited_child(lifetime);
+  return token_at(*holder, 1);
 }
 
 }  // namespace shadecast::syntax

@@ -1,5 +1,7 @@
 // Reading a DeriveInput tree: the views the derive uses, so that it never walks children by
-// hand. Every function expects a node of the kind its comment names, as the parser builds it.
+// hand. Every function takes a node of the kind its comment names and reads it by the shape
+// node_kinds.def gives that kind, checking the children it reads: a node of another kind or
+// shape is a bug of the code that made it, and throws std::logic_error.
 #pragma once
 
 #include <vector>

@@ -12,7 +12,7 @@
 // node copies the whole subtree, and a fold builds a new tree without touching its input.
 //
 // The structure of each kind (which children, in what order) is documented in node_kinds.def;
-// `derive_input.h` and `views.h` read it.
+// `derive_input.h` reads it.
 #pragma once
 
 #include <cstdint>

@@ -38,10 +38,10 @@ bool peek_bound_start(const Parser& p, std::size_t ahead = 0) {
   return is_segment_token(t) || t->is_ident("for") || t->is_ident("const") || t->is_ident("use");
 }
 
-// `dyn` starts a trait object where a bound follows it other than a path with a leading `::`:
-// in edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
-bool peek_dyn_bounds(const Parser& p) {
-  return p.peek_keyword("dyn") && !p.peek_op("::", 1) && peek_bound_start(p, 1);
+// Whether the `dyn` at the cursor starts a trait object: a bound follows it, other than a path
+// with a leading `::`. In edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
+bool dyn_starts_trait_object(const Parser& p) {
+  return !p.peek_op("::", 1) && peek_bound_start(p, 1);
 }
 
 bool parse_type_impl(Parser& p, Node& parent, bool allow_plus);
@@ -118,6 +118,25 @@ bool parse_more_bounds(Parser& p, Node& node) {
     if (!peek_bound_start(p)) break;
     if (!parse_bound(p, node)) return false;
   }
+  return true;
+}
+
+// A TraitBound of one node: the path of `Trait + Send`, the parenthesized path of
+// `(Trait) + Send`.
+Node trait_bound_of(Node inner) {
+  Node bound = Node::of_kind(NodeKind::TraitBound);
+  bound.children.push_back(std::move(inner));
+  return bound;
+}
+
+// A bare trait object of the old editions whose first bound, a TraitBound, is read:
+// `Trait + Send`, `(Trait) + Send`, `for<'a> Trait<'a> + Send`; more bounds with `+` when
+// allowed.
+bool parse_bare_trait_object(Parser& p, Node& parent, Node first_bound, bool allow_plus) {
+  Node object = Node::of_kind(NodeKind::TypeTraitObject);
+  object.children.push_back(std::move(first_bound));
+  if (allow_plus && !parse_more_bounds(p, object)) return false;
+  parent.children.push_back(std::move(object));
   return true;
 }
 
@@ -198,11 +217,7 @@ bool parse_for_type(Parser& p, Node& parent, bool allow_plus) {
   bound.children.push_back(std::move(binder_holder.children.back()));
   if (!peek_bound_start(p)) return p.fail_expected("`fn` or trait bound");
   if (!parse_trait_bound_rest(p, bound)) return false;
-  Node object = Node::of_kind(NodeKind::TypeTraitObject);
-  object.children.push_back(std::move(bound));
-  if (allow_plus && !parse_more_bounds(p, object)) return false;
-  parent.children.push_back(std::move(object));
-  return true;
+  return parse_bare_trait_object(p, parent, std::move(bound), allow_plus);
 }
 
 // A type that starts with a path: TypePath, TypeMacro (`m!(...)`), or, followed by `+` where
@@ -224,14 +239,8 @@ bool parse_path_type(Parser& p, Node& parent, bool allow_plus) {
     return true;
   }
   if (allow_plus && p.peek_punct('+')) {
-    Node path = std::move(type.children.back());
-    Node bound = Node::of_kind(NodeKind::TraitBound);
-    bound.children.push_back(std::move(path));
-    Node object = Node::of_kind(NodeKind::TypeTraitObject);
-    object.children.push_back(std::move(bound));
-    if (!parse_more_bounds(p, object)) return false;
-    parent.children.push_back(std::move(object));
-    return true;
+    return parse_bare_trait_object(p, parent, trait_bound_of(std::move(type.children.back())),
+                                   allow_plus);
   }
   parent.children.push_back(std::move(type));
   return true;
@@ -265,13 +274,8 @@ bool parse_paren_type(Parser& p, Node& parent, bool allow_plus) {
         only.children.front().is(NodeKind::Path)) {
       // `(Trait) + Send`: the parenthesized path is a parenthesized trait bound.
       only.kind = NodeKind::TraitBound;
-      Node bound = Node::of_kind(NodeKind::TraitBound);
-      bound.children.push_back(std::move(type.children.front()));
-      Node object = Node::of_kind(NodeKind::TypeTraitObject);
-      object.children.push_back(std::move(bound));
-      if (!parse_more_bounds(p, object)) return false;
-      parent.children.push_back(std::move(object));
-      return true;
+      return parse_bare_trait_object(p, parent, trait_bound_of(std::move(type.children.front())),
+                                     allow_plus);
     }
   }
   parent.children.push_back(std::move(type));
@@ -346,58 +350,102 @@ bool parse_qualified_path_type(Parser& p, Node& parent) {
   return true;
 }
 
-bool parse_type_impl(Parser& p, Node& parent, bool allow_plus) {
-  Parser::Nesting nesting(p);
-  if (!nesting) return false;
+// What can start a type, each start named by the form it begins.
+enum class TypeStart : std::uint8_t {
+  None,           // no type starts here
+  Paren,          // `(`: a parenthesized type, a tuple, `(Trait) + Send`
+  Bracket,        // `[`: a slice or an array
+  Group,          // an invisible group: a `$t:ty` substitution
+  Reference,      // `&`
+  Pointer,        // `*`
+  Never,          // `!`
+  Infer,          // `_`
+  QualifiedPath,  // `<`: `<T as Trait>::Out`
+  Path,           // `::`, a path segment or a raw identifier
+  Dyn,            // `dyn` and a bound (not the 2015 edition's name `dyn`)
+  Impl,           // `impl`
+  For,            // `for<`: a function pointer or a trait object under a binder
+  FnPtr,          // `fn`, `unsafe`, `extern`
+};
+
+// The set of the tokens that can start a type, as the parser reads them.
+TypeStart type_start(const Parser& p) {
   const TokenTree* t = p.peek();
-  if (!t) return p.fail_expected("type");
+  if (!t) return TypeStart::None;
   switch (t->kind) {
     case TokenTree::Kind::Group:
       switch (t->delimiter) {
         case Delimiter::Parenthesis:
-          return parse_paren_type(p, parent, allow_plus);
+          return TypeStart::Paren;
         case Delimiter::Bracket:
-          return parse_bracket_type(p, parent);
+          return TypeStart::Bracket;
         case Delimiter::None:
-          return parse_type_group(p, parent);
+          return TypeStart::Group;
         case Delimiter::Brace:
-          break;
+          return TypeStart::None;
       }
-      break;
+      return TypeStart::None;
     case TokenTree::Kind::Punct:
       switch (t->ch) {
         case '&':
-          return parse_reference_type(p, parent);
+          return TypeStart::Reference;
         case '*':
-          return parse_ptr_type(p, parent);
+          return TypeStart::Pointer;
         case '!':
-          return parse_token_type(p, parent, NodeKind::TypeNever);
-        case '_':
-          return parse_token_type(p, parent, NodeKind::TypeInfer);
+          return TypeStart::Never;
         case '<':
-          return parse_qualified_path_type(p, parent);
+          return TypeStart::QualifiedPath;
         case ':':
-          if (p.peek_op("::")) return parse_path_type(p, parent, allow_plus);
-          break;
+          return p.peek_op("::") ? TypeStart::Path : TypeStart::None;
         default:
-          break;
+          return TypeStart::None;
       }
-      break;
     case TokenTree::Kind::Ident:
-      if (t->raw) return parse_path_type(p, parent, allow_plus);
-      if (is_underscore_token(t)) return parse_token_type(p, parent, NodeKind::TypeInfer);
-      if (peek_dyn_bounds(p)) {
-        return parse_keyword_bounds_type(p, parent, NodeKind::TypeTraitObject, allow_plus);
-      }
-      if (t->text == "impl") {
-        return parse_keyword_bounds_type(p, parent, NodeKind::TypeImplTrait, allow_plus);
-      }
-      if (t->text == "for" && p.peek_punct('<', 1)) return parse_for_type(p, parent, allow_plus);
-      if (starts_fn_ptr(p)) return parse_fn_ptr_rest(p, parent, Node::of_kind(NodeKind::TypeFnPtr));
-      if (is_segment_token(t)) return parse_path_type(p, parent, allow_plus);
-      break;
+      if (t->raw) return TypeStart::Path;
+      if (is_underscore_token(t)) return TypeStart::Infer;
+      if (t->text == "dyn" && dyn_starts_trait_object(p)) return TypeStart::Dyn;
+      if (t->text == "impl") return TypeStart::Impl;
+      if (t->text == "for" && p.peek_punct('<', 1)) return TypeStart::For;
+      if (starts_fn_ptr(p)) return TypeStart::FnPtr;
+      return is_segment_token(t) ? TypeStart::Path : TypeStart::None;
     case TokenTree::Kind::Literal:
+      return TypeStart::None;
+  }
+  return TypeStart::None;
+}
+
+bool parse_type_impl(Parser& p, Node& parent, bool allow_plus) {
+  Parser::Nesting nesting(p);
+  if (!nesting) return false;
+  switch (type_start(p)) {
+    case TypeStart::None:
       break;
+    case TypeStart::Paren:
+      return parse_paren_type(p, parent, allow_plus);
+    case TypeStart::Bracket:
+      return parse_bracket_type(p, parent);
+    case TypeStart::Group:
+      return parse_type_group(p, parent);
+    case TypeStart::Reference:
+      return parse_reference_type(p, parent);
+    case TypeStart::Pointer:
+      return parse_ptr_type(p, parent);
+    case TypeStart::Never:
+      return parse_token_type(p, parent, NodeKind::TypeNever);
+    case TypeStart::Infer:
+      return parse_token_type(p, parent, NodeKind::TypeInfer);
+    case TypeStart::QualifiedPath:
+      return parse_qualified_path_type(p, parent);
+    case TypeStart::Path:
+      return parse_path_type(p, parent, allow_plus);
+    case TypeStart::Dyn:
+      return parse_keyword_bounds_type(p, parent, NodeKind::TypeTraitObject, allow_plus);
+    case TypeStart::Impl:
+      return parse_keyword_bounds_type(p, parent, NodeKind::TypeImplTrait, allow_plus);
+    case TypeStart::For:
+      return parse_for_type(p, parent, allow_plus);
+    case TypeStart::FnPtr:
+      return parse_fn_ptr_rest(p, parent, Node::of_kind(NodeKind::TypeFnPtr));
   }
   return p.fail_expected("type");
 }

@@ -859,12 +859,10 @@ constexpr PlainClasses kPlainClasses = make_plain_classes();
 // its exact room.
 class PlainLexer {
  public:
-  static constexpr std::size_t kMaxTokens = 512;
-
   PlainLexer(std::string_view text, Span span) : text_(text), span_(span) {}
 
   bool lex(TokenStream& out) {
-    std::optional<PlainScan> scan = scan_plain(text_, tokens_, kMaxTokens);
+    std::optional<PlainScan> scan = room_.scan(text_);
     if (!scan) return false;
     build(scan->tokens, scan->root_trees);
     out = std::move(streams_[0]);
@@ -876,30 +874,33 @@ class PlainLexer {
     const char* const text = text_.data();
     std::size_t depth = 0;
     streams_[0].reserve(root_trees);
-    const PlainToken* const end = tokens_ + count;
-    for (const PlainToken* t = tokens_; t != end; ++t) {
+    const PlainToken* const end = room_.tokens + count;
+    for (const PlainToken* t = room_.tokens; t != end; ++t) {
       switch (t->kind) {
         case PlainToken::Kind::Open:
           ++depth;
-          streams_[depth].reserve(t->second);
+          streams_[depth].reserve(t->group.trees);
           break;
         case PlainToken::Kind::Close:
           streams_[depth - 1].push_group(t->delimiter, std::move(streams_[depth]), span_);
           --depth;
           break;
         case PlainToken::Kind::Ident:
-          streams_[depth].push_ident(std::string_view(text + t->first, t->second), span_);
+          streams_[depth].push_ident(std::string_view(text + t->name.offset, t->name.length),
+                                     span_);
           break;
         case PlainToken::Kind::Punct:
           streams_[depth].push_punct(t->ch, t->spacing, span_);
           break;
+        case PlainToken::Kind::Leaf:
+          break;  // not made by `scan_plain`
       }
     }
   }
 
   std::string_view text_;
   Span span_;
-  PlainToken tokens_[kMaxTokens];
+  PlainTokenRoom room_;
   TokenStream streams_[kMaxPlainDepth + 1];
 };
 
@@ -944,8 +945,8 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
                               Spacing::Alone,
                               0,
                               Delimiter::None,
-                              static_cast<std::uint32_t>(word - begin),
-                              static_cast<std::uint32_t>(p - word)};
+                              {PlainToken::Name{static_cast<std::uint32_t>(word - begin),
+                                                static_cast<std::uint32_t>(p - word)}}};
         ++trees;
         continue;
       }
@@ -956,8 +957,7 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
                               joint ? Spacing::Joint : Spacing::Alone,
                               c,
                               Delimiter::None,
-                              0,
-                              0};
+                              {}};
         ++trees;
         continue;
       }
@@ -966,7 +966,7 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
         if (p + 1 == end || class_of[static_cast<unsigned char>(p[1])] != PlainClass::WordStart) {
           return std::nullopt;
         }
-        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, 0, 0};
+        *token++ = PlainToken{PlainToken::Kind::Punct, Spacing::Joint, '\'', Delimiter::None, {}};
         ++trees;
         ++p;
         continue;
@@ -977,15 +977,15 @@ std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std:
         opens[depth] = static_cast<std::uint32_t>(token - out);
         closes[depth] = closing_of(c);
         trees = 0;
-        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, c, delimiter_of(c), 0, 0};
+        // Its `group` is set at the closing token.
+        *token++ = PlainToken{PlainToken::Kind::Open, Spacing::Alone, c, delimiter_of(c), {}};
         ++p;
         continue;
       case PlainClass::Close: {
         if (depth == 0 || closes[depth] != c) return std::nullopt;
         PlainToken& open = out[opens[depth]];
-        open.first = static_cast<std::uint32_t>(token - out);
-        open.second = trees;
-        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, c, open.delimiter, 0, 0};
+        open.group = PlainToken::Group{static_cast<std::uint32_t>(token - out), trees};
+        *token++ = PlainToken{PlainToken::Kind::Close, Spacing::Alone, c, open.delimiter, {}};
         --depth;
         trees = outer_trees[depth];
         ++p;

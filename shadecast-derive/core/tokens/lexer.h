@@ -38,18 +38,33 @@ Lexed lex(std::string_view source, Edition edition = Edition::k2021);
 Lexed lex_with_span(std::string_view source, Span span);
 
 // A token of plain text as `scan_plain` reads it: flat, a group being its opening token, the
-// tokens inside it and its closing token. A lifetime is a joint `'` followed by its name.
+// tokens inside it and its closing token. A lifetime is a joint `'` followed by its name. A
+// text that only the full lexer reads can be flattened the same way, its identifiers and
+// literals becoming `Leaf` tokens that name the lexed trees by index (`scan_plain` makes none).
 struct PlainToken {
-  enum class Kind : std::uint8_t { Ident, Punct, Open, Close };
+  enum class Kind : std::uint8_t { Ident, Punct, Open, Close, Leaf };
+
+  // Ident: where the name is in the text.
+  struct Name {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  // Open: the index of the group's closing token, and the number of trees in the group.
+  struct Group {
+    std::uint32_t close;
+    std::uint32_t trees;
+  };
 
   Kind kind;
   Spacing spacing;      // Punct: joint when a punctuation character follows at once
-  char ch;              // Punct, Open, Close: the character
+  char ch;              // Punct, Open, Close: the character (none for a flattened group)
   Delimiter delimiter;  // Open, Close
-  // Ident: where its name is in the text, and its length. Open: the index of its closing token,
-  // and the number of trees in the group.
-  std::uint32_t first;
-  std::uint32_t second;
+  // The one that `kind` names, if any.
+  union {
+    Name name;           // Ident (first, so that it is the one a brace list sets)
+    Group group;         // Open
+    std::uint32_t leaf;  // Leaf: the index of its tree
+  };
 };
 
 // What `scan_plain` read: how many tokens, and how many trees outside every group.
@@ -68,6 +83,20 @@ inline constexpr std::size_t kMaxPlainDepth = 16;
 // a prefix, a raw identifier, non-ASCII text, an unmatched or deep delimiter), or when
 // `capacity` is smaller.
 std::optional<PlainScan> scan_plain(std::string_view text, PlainToken* out, std::size_t capacity);
+
+// Room for the plain tokens of a short text, in the frame of whoever holds it: most templates
+// of generated code fit, and are read without an allocation.
+struct PlainTokenRoom {
+  // The longest text that fits, in bytes.
+  static constexpr std::size_t kCapacity = 512;
+
+  // `scan_plain` of `text` into `tokens`; nothing also for a text longer than `kCapacity`.
+  std::optional<PlainScan> scan(std::string_view text) {
+    return scan_plain(text, tokens, kCapacity);
+  }
+
+  PlainToken tokens[kCapacity];
+};
 
 // The kind of a literal written as `text`, when `text` is exactly one Rust literal token
 // (suffix included); nothing otherwise.

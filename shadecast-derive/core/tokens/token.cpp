@@ -36,14 +36,6 @@ std::string operator+(std::string_view a, const TokenText& b) {
   return out;
 }
 
-std::string operator+(const TokenText& a, std::string_view b) {
-  std::string out;
-  out.reserve(a.size() + b.size());
-  out += a.view();
-  out += b;
-  return out;
-}
-
 // ---- TokenStream --------------------------------------------------------------------------------
 
 TokenStream::Shared* TokenStream::allocate(std::size_t capacity) {
@@ -203,15 +195,6 @@ TokenTree TokenTree::ident(std::string_view name, Span span, bool raw) {
   TokenTree t;
   t.kind = Kind::Ident;
   t.text = TokenText(name);
-  t.span = span;
-  t.raw = raw;
-  return t;
-}
-
-TokenTree TokenTree::ident(const TokenText& name, Span span, bool raw) {
-  TokenTree t;
-  t.kind = Kind::Ident;
-  t.text = name;
   t.span = span;
   t.raw = raw;
   return t;

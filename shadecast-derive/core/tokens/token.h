@@ -140,17 +140,8 @@ class TokenText {
   }
   operator std::string_view() const { return view(); }
   std::string str() const { return std::string(view()); }
-  const char* data() const { return view().data(); }
   std::size_t size() const { return view().size(); }
   bool empty() const { return size() == 0; }
-  char operator[](std::size_t i) const { return view()[i]; }
-  char front() const { return view().front(); }
-  char back() const { return view().back(); }
-  std::string_view substr(std::size_t pos, std::size_t n = std::string_view::npos) const {
-    return view().substr(pos, n);
-  }
-  bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
-  bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
 
   friend bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
   // Most comparisons are of texts of different lengths, which an inline text keeps in its tag.
@@ -160,7 +151,6 @@ class TokenText {
     return v.size() == b.size() && (v.empty() || std::memcmp(v.data(), b.data(), v.size()) == 0);
   }
   friend std::string operator+(std::string_view a, const TokenText& b);
-  friend std::string operator+(const TokenText& a, std::string_view b);
 
  private:
   // The last byte tells the form: the length of an inline text, or kSharedTag; a shared text
@@ -269,7 +259,6 @@ struct TokenTree {
   TokenStream stream{};
 
   static TokenTree ident(std::string_view name, Span span = {}, bool raw = false);
-  static TokenTree ident(const TokenText& name, Span span = {}, bool raw = false);
   static TokenTree punct(char ch, Spacing spacing, Span span = {});
   static TokenTree literal(LiteralKind kind, std::string_view text, Span span = {});
   static TokenTree group(Delimiter delimiter, TokenStream stream, Span span = {});

@@ -110,7 +110,7 @@ const Form kForms[] = {
      0},
 };
 
-TEST(Stack, DeepestInputsExpandAndOneMoreIsRefusedOnASmallStack) {
+TEST(Stack, DeepNestingExpandsToTheBoundAndOneMoreIsRefusedOnASmallStack) {
 #ifdef SHADECAST_SANITIZED
   GTEST_SKIP() << "sanitizers make every stack frame several times larger";
 #endif

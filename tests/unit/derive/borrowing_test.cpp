@@ -102,31 +102,6 @@ TEST(BorrowingImpl, LifetimesInInvisibleGroups) {
             expand("struct A<'a>(Cow<'a, str>, &'static str);"));
 }
 
-struct ArmsCase {
-  const char* source;
-  const char* arms;
-};
-
-TEST(MatchArms, ShapesOfVariants) {
-  const ArmsCase cases[] = {
-      {"struct S<'a>;", "S => { S }"},
-      {"struct S<'a> {}", "S { } => { S { } }"},
-      {"struct S<'a>();", "S ( ) => { S ( ) }"},
-      {"struct S<'a> { a: u8, b: u8 }",
-       "S { a : ref __binding_0 , b : ref __binding_1 , } => { S { a : * __binding_0 , b : * "
-       "__binding_1 , } }"},
-      {"struct S<'a>(u8, u8);",
-       "S ( ref __binding_0 , ref __binding_1 , ) => { S ( * __binding_0 , * __binding_1 , ) }"},
-      {"enum E<'a> { A, B(u8), C { x: u8 } = 3 }",
-       "E :: A => { E :: A } E :: B ( ref __binding_0 , ) => { E :: B ( * __binding_0 , ) } E "
-       ":: C { x : ref __binding_0 , } => { E :: C { x : * __binding_0 , } }"},
-      {"enum E<'a> {}", ""},
-      {"struct S<'a>(#[doc = \"d\"] pub u8);",
-       "S ( ref __binding_0 , ) => { S ( * __binding_0 , ) }"},
-  };
-  for (const ArmsCase& c : cases) EXPECT_EQ(arms_of(c.source), c.arms) << c.source;
-}
-
 TEST(FieldConversion, DecisionTable) {
   // Through `convert_field`: the second field's conversion and predicate are left out.
   const testing::ConversionCase cases[] = {

@@ -102,8 +102,7 @@ TEST(DeriveInputViews, TupleUnitAndEnum) {
 }
 
 TEST(DeriveInputViews, AttributeForms) {
-  Node input =
-      parse_input("#[a] #[b = 1] #[c::d[x]] #[unsafe(e(y))] #[doc = \"z\"] struct S;");
+  Node input = parse_input("#[a] #[b = 1] #[c::d[x]] #[unsafe(e(y))] #[doc = \"z\"] struct S;");
   std::vector<const Node*> attrs = attributes(input);
   ASSERT_EQ(attrs.size(), 5u);
   EXPECT_EQ(text(attribute_path(*attrs[0])), "a");
@@ -152,9 +151,17 @@ TEST(DeriveInputViews, BareIdentifier) {
     const char* expected;  // null: no bare identifier
   };
   const Case cases[] = {
-      {"T", "T"},          {"Self", "Self"},     {"::T", nullptr},         {"self::T", nullptr},
-      {"T::Assoc", nullptr}, {"Vec<T>", nullptr}, {"Fn()", nullptr},        {"T<>", nullptr},
-      {"<T>::A", nullptr}, {"<T as Tr>::A", nullptr}, {"r#T", "T"},
+      {"T", "T"},
+      {"Self", "Self"},
+      {"::T", nullptr},
+      {"self::T", nullptr},
+      {"T::Assoc", nullptr},
+      {"Vec<T>", nullptr},
+      {"Fn()", nullptr},
+      {"T<>", nullptr},
+      {"<T>::A", nullptr},
+      {"<T as Tr>::A", nullptr},
+      {"r#T", "T"},
   };
   for (const Case& c : cases) {
     Node type = parse_one_type(c.type);

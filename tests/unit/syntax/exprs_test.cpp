@@ -10,6 +10,7 @@
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
 #include "syntax/visit.h"
+#include "table_rows.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
 
@@ -19,10 +20,7 @@ namespace {
 using testing::parse_dump;
 using testing::round_trip_problem;
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
+using testing::Case;
 
 // The operator structure of an expression, fully parenthesized: operator nodes (binary,
 // assignment, cast, range, unary, reference, postfix) print as `(` their parts `)`, a run of
@@ -150,11 +148,13 @@ const Case kPrecedence[] = {
     {"let a = b == c", "(let a = (b == c))"},
 };
 
-TEST(ExprPrecedence, ParenthesizesLikeTheCompiler) {
-  for (const Case& c : kPrecedence) {
-    EXPECT_EQ(parse_structure(c.source), c.expected) << c.source;
-  }
+class ExprPrecedence : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ExprPrecedence, ParenthesizesLikeTheCompiler) {
+  EXPECT_EQ(parse_structure(GetParam().source), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ExprPrecedence, ::testing::ValuesIn(kPrecedence), tables::RowName());
 
 // Shorthands for the dumps that most cases contain: `$x` is the expression path `x`, `@T` the
 // type path `T`, `%x` the binding pattern `x`.
@@ -178,13 +178,6 @@ std::string expand(std::string_view text) {
     i = j - 1;
   }
   return out;
-}
-
-void expect_dumps(testing::Entry entry, const Case* cases, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    EXPECT_EQ(parse_dump(entry, cases[i].source), expand(cases[i].expected)) << cases[i].source;
-    EXPECT_EQ(round_trip_problem(entry, cases[i].source), "") << cases[i].source;
-  }
 }
 
 const Case kForms[] = {
@@ -310,7 +303,17 @@ const Case kForms[] = {
      "(PathSegment x))) + $y)"},
 };
 
-TEST(ParseExpr, Forms) { expect_dumps(parse_expr, kForms, std::size(kForms)); }
+class ParseExprForm : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseExprForm, Dumps) {
+  EXPECT_EQ(parse_dump(parse_expr, GetParam().source), expand(GetParam().expected));
+}
+
+TEST_P(ParseExprForm, RoundTripKeepsTokensSpansAndSpacing) {
+  EXPECT_EQ(round_trip_problem(parse_expr, GetParam().source), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ParseExprForm, ::testing::ValuesIn(kForms), tables::RowName());
 
 // What a macro_rules substitution of `$e:expr` hands over: an invisible group, one operand.
 TEST(ParseExpr, InvisibleGroupIsOneOperand) {
@@ -420,11 +423,13 @@ const Case kFailures[] = {
     {"unsafe", "error 1:1: expected expression, found keyword `unsafe`"},
 };
 
-TEST(ParseExpr, FailuresNameWhatWasExpectedAndWhere) {
-  for (const Case& c : kFailures) {
-    EXPECT_EQ(parse_dump(parse_expr, c.source), c.expected) << c.source;
-  }
+class ParseExprFailure : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseExprFailure, NamesWhatWasExpectedAndWhere) {
+  EXPECT_EQ(parse_dump(parse_expr, GetParam().source), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ParseExprFailure, ::testing::ValuesIn(kFailures), tables::RowName());
 
 TEST(ParseExpr, RoundTripKeepsTokensSpansAndSpacing) {
   const char* sources[] = {

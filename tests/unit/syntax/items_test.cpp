@@ -6,6 +6,8 @@
 
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
+#include "table_rows.h"
+#include "tokens/lexer.h"
 
 namespace shadecast::syntax {
 namespace {
@@ -13,10 +15,7 @@ namespace {
 using testing::parse_dump;
 using testing::round_trip_problem;
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
+using testing::Case;
 
 // Expressions print collapsed, as `text` in backticks.
 const Case kInputs[] = {
@@ -38,8 +37,9 @@ const Case kInputs[] = {
      "struct S ;)"},
     // Visibility, and `pub (A, B)` in a tuple struct: `pub` then a tuple type.
     {"pub struct S {}", "(DeriveInput (Visibility pub) struct S (FieldsNamed ({})))"},
-    {"pub(crate) struct S();", "(DeriveInput (Visibility pub ( crate )) struct S (FieldsUnnamed "
-                               "(())) ;)"},
+    {"pub(crate) struct S();",
+     "(DeriveInput (Visibility pub ( crate )) struct S (FieldsUnnamed "
+     "(())) ;)"},
     {"pub(self) enum E {}", "(DeriveInput (Visibility pub ( self )) enum E (EnumVariants ({})))"},
     {"pub(in a::b) union U { a: u8 }",
      "(DeriveInput (Visibility pub ( in a :: b )) union U (FieldsNamed ({} (Field a : (TypePath "
@@ -69,9 +69,10 @@ const Case kInputs[] = {
      "(PathSegment b))))) T : (TraitBound (Path (PathSegment Copy))) +) , (ConstParam (Attribute "
      "# ([] (AttributeMeta (Path (PathSegment c))))) const N : (TypePath (Path (PathSegment "
      "u8)))) >) ;)"},
-    {"struct S<T = Vec<u8>>;", "(DeriveInput struct S (Generics < (TypeParam T = (TypePath (Path "
-                               "(PathSegment Vec (GenericArgs < (TypePath (Path (PathSegment "
-                               "u8))) >))))) >) ;)"},
+    {"struct S<T = Vec<u8>>;",
+     "(DeriveInput struct S (Generics < (TypeParam T = (TypePath (Path "
+     "(PathSegment Vec (GenericArgs < (TypePath (Path (PathSegment "
+     "u8))) >))))) >) ;)"},
     {"struct S<T: Iterator<Item = u8>>;",
      "(DeriveInput struct S (Generics < (TypeParam T : (TraitBound (Path (PathSegment Iterator "
      "(GenericArgs < (AssocType Item = (TypePath (Path (PathSegment u8)))) >))))) >) ;)"},
@@ -132,16 +133,19 @@ const Case kInputs[] = {
      "u16)))))))"},
 };
 
-TEST(ParseDeriveInput, Forms) {
-  for (const Case& c : kInputs) {
-    EXPECT_EQ(parse_dump(parse_derive_input, c.source, true), c.expected) << c.source;
-  }
+class ParseDeriveInputForm : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseDeriveInputForm, Dumps) {
+  EXPECT_EQ(parse_dump(parse_derive_input, GetParam().source, true), GetParam().expected);
 }
 
+TEST_P(ParseDeriveInputForm, RoundTripKeepsTokensSpansAndSpacing) {
+  EXPECT_EQ(round_trip_problem(parse_derive_input, GetParam().source), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ParseDeriveInputForm, ::testing::ValuesIn(kInputs), tables::RowName());
+
 TEST(ParseDeriveInput, RoundTripKeepsTokensSpansAndSpacing) {
-  for (const Case& c : kInputs) {
-    EXPECT_EQ(round_trip_problem(parse_derive_input, c.source), "") << c.source;
-  }
   // Field types and discriminants that exercise the whole type and expression syntax.
   const char* const more[] = {
       "pub(crate) struct Parser<'a, I: Iterator<Item = &'a str> + Clone, const N: usize = 4> "
@@ -161,8 +165,9 @@ TEST(ParseGenericParam, EachKind) {
       {"T: Copy = u8",
        "(TypeParam T : (TraitBound (Path (PathSegment Copy))) = (TypePath (Path (PathSegment "
        "u8))))"},
-      {"#[x] const N: u8", "(ConstParam (Attribute # ([] (AttributeMeta (Path (PathSegment x))))) "
-                           "const N : (TypePath (Path (PathSegment u8))))"},
+      {"#[x] const N: u8",
+       "(ConstParam (Attribute # ([] (AttributeMeta (Path (PathSegment x))))) "
+       "const N : (TypePath (Path (PathSegment u8))))"},
       {"3", "error 1:1: expected generic parameter, found literal `3`"},
   };
   for (const Case& c : cases) {
@@ -182,8 +187,9 @@ TEST(ParseWherePredicate, EachKind) {
        "(LifetimeParam (Lifetime ' a)) >) (Path (PathSegment Fn (ParenthesizedArgs (() "
        "(TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment u8))))))))) + "
        "(PreciseCapture use < (Lifetime ' a) >))"},
-      {"T::Item: Copy", "(TypePredicate (TypePath (Path (PathSegment T) : : (PathSegment Item))) : "
-                        "(TraitBound (Path (PathSegment Copy))))"},
+      {"T::Item: Copy",
+       "(TypePredicate (TypePath (Path (PathSegment T) : : (PathSegment Item))) : "
+       "(TraitBound (Path (PathSegment Copy))))"},
       {"T Copy", "error 1:3: expected `:`, found identifier `Copy`"},
       {"'a 'b", "error 1:4: expected `:`, found lifetime `'b`"},
   };
@@ -202,15 +208,19 @@ TEST(ParseDeriveInput, InvisibleGroupsFromMacroSubstitutions) {
     std::initializer_list<testing::Substitution> subs;
     const char* expected;
   } cases[] = {
-      {"V struct S(W X);", {{"V", "pub(crate)"}, {"W", ""}, {"X", "u8"}},
-       "(DeriveInput (Visibility (<> pub ( crate ))) struct S (FieldsUnnamed (() (Field (Visibility "
+      {"V struct S(W X);",
+       {{"V", "pub(crate)"}, {"W", ""}, {"X", "u8"}},
+       "(DeriveInput (Visibility (<> pub ( crate ))) struct S (FieldsUnnamed (() (Field "
+       "(Visibility "
        "(<>)) (TypeGroup (<> (TypePath (Path (PathSegment u8)))))))) ;)"},
-      {"#[M] struct S { V a: X }", {{"M", "derive(Debug)"}, {"V", "pub"}, {"X", "&'a str"}},
+      {"#[M] struct S { V a: X }",
+       {{"M", "derive(Debug)"}, {"V", "pub"}, {"X", "&'a str"}},
        "(DeriveInput (Attribute # ([] (AttributeMeta (<> (AttributeMeta (Path (PathSegment "
        "derive)) ( Debug )))))) struct S (FieldsNamed ({} (Field (Visibility (<> pub)) a : "
        "(TypeGroup (<> (TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment "
        "str))))))))))"},
-      {"enum E { A = X }", {{"X", "1 + 2"}},
+      {"enum E { A = X }",
+       {{"X", "1 + 2"}},
        "(DeriveInput enum E (EnumVariants ({} (Variant A = `1 + 2`))))"},
   };
   for (const auto& c : cases) {
@@ -222,7 +232,8 @@ TEST(ParseDeriveInput, InvisibleGroupsFromMacroSubstitutions) {
 
 const Case kFailures[] = {
     {"fn f() {}", "error 1:1: expected `struct`, `enum` or `union`, found keyword `fn`"},
-    {"union { a: u8 }", "error 1:1: expected `struct`, `enum` or `union`, found identifier `union`"},
+    {"union { a: u8 }",
+     "error 1:1: expected `struct`, `enum` or `union`, found identifier `union`"},
     {"struct S { a: u8 } extra", "error 1:20: unexpected identifier `extra`"},
     {"struct S { a: }", "error 1:10: expected type, found end of group"},
     {"struct S { a u8 }", "error 1:14: expected `:`, found identifier `u8`"},
@@ -244,10 +255,33 @@ const Case kFailures[] = {
     {"struct S where T: Tr<u8 {}", "error 1:25: expected `,` or `>`, found `{`"},
 };
 
-TEST(ParseDeriveInput, FailuresNameWhatWasExpectedAndWhere) {
-  for (const Case& c : kFailures) {
-    EXPECT_EQ(parse_dump(parse_derive_input, c.source), c.expected) << c.source;
+class ParseDeriveInputFailure : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseDeriveInputFailure, NamesWhatWasExpectedAndWhere) {
+  EXPECT_EQ(parse_dump(parse_derive_input, GetParam().source), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ParseDeriveInputFailure, ::testing::ValuesIn(kFailures),
+                         tables::RowName());
+
+// `_` lexes as an identifier but names nothing: it was taken as the name of the item, of fields,
+// variants and parameters, and the derive then emitted patterns and paths that do not parse
+// (`_ : ref __binding_0`, `impl ... for _ < 'sc >`).
+TEST(ParseDeriveInput, UnderscoreNamesNothing) {
+  for (std::string source :
+       {"struct _;", "struct S { _: u8 }", "enum E { _ }", "enum E { A { _: u8 } }",
+        "struct S<_>(u8);", "struct S<const _: usize>;"}) {
+    tokens::Lexed lexed = tokens::lex(source);
+    ASSERT_FALSE(lexed.error) << source;
+    Parsed parsed = parse_derive_input(lexed.tokens);
+    ASSERT_TRUE(parsed.error) << source;
+    EXPECT_NE(parsed.error->message.find("found `_`"), std::string::npos)
+        << source << ": " << parsed.error->message;
   }
+  // `union` is then no keyword: nothing is an item.
+  EXPECT_TRUE(parse_derive_input(tokens::lex("union _ { a: u8 }").tokens).error);
+  tokens::Lexed raw = tokens::lex("struct r#S { r#a: u8 }");
+  EXPECT_FALSE(parse_derive_input(raw.tokens).error);
 }
 
 }  // namespace

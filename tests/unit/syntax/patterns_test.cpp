@@ -6,6 +6,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
+#include "table_rows.h"
 #include "tokens/lexer.h"
 
 namespace shadecast::syntax {
@@ -14,10 +15,7 @@ namespace {
 using testing::parse_dump;
 using testing::round_trip_problem;
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
+using testing::Case;
 
 const Case kForms[] = {
     // Wildcard, rest, bindings.
@@ -89,12 +87,17 @@ const Case kForms[] = {
      "N))) + (ExprLit 1)))))))"},
 };
 
-TEST(ParsePattern, Forms) {
-  for (const Case& c : kForms) {
-    EXPECT_EQ(parse_dump(parse_pattern, c.source), c.expected) << c.source;
-    EXPECT_EQ(round_trip_problem(parse_pattern, c.source), "") << c.source;
-  }
+class ParsePatternForm : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParsePatternForm, Dumps) {
+  EXPECT_EQ(parse_dump(parse_pattern, GetParam().source), GetParam().expected);
 }
+
+TEST_P(ParsePatternForm, RoundTripKeepsTokensSpansAndSpacing) {
+  EXPECT_EQ(round_trip_problem(parse_pattern, GetParam().source), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ParsePatternForm, ::testing::ValuesIn(kForms), tables::RowName());
 
 // A `$p:pat` substitution arrives in an invisible group and stays one pattern, a range end too.
 TEST(ParsePattern, InvisibleGroups) {

@@ -6,6 +6,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
+#include "table_rows.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
 
@@ -15,10 +16,7 @@ namespace {
 using testing::dump;
 using testing::position_text;
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
+using testing::Case;
 
 // Parses `source` as the content of a block and dumps its statements, one after the other
 // (inner attributes first), or gives "error L:C: message".
@@ -110,11 +108,14 @@ const Case kStatements[] = {
      "(ExprPath (Path (PathSegment default))))"},
 };
 
-TEST(ParseBlock, Statements) {
-  for (const Case& c : kStatements) {
-    EXPECT_EQ(statements(c.source), c.expected) << c.source;
-  }
+class ParseBlockStatements : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseBlockStatements, Dumps) {
+  EXPECT_EQ(statements(GetParam().source), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ParseBlockStatements, ::testing::ValuesIn(kStatements),
+                         tables::RowName());
 
 // A substituted `$e:expr` is one expression, and block-like when what it holds is.
 TEST(ParseBlock, InvisibleGroups) {
@@ -218,6 +219,20 @@ TEST(ParseBlock, RoundTripKeepsTokensSpansAndSpacing) {
   };
   for (const char* source : sources) {
     EXPECT_EQ(testing::round_trip_problem(parse_expr, source), "") << source;
+  }
+}
+
+// A block's content came back as an unprintable holder unless it held exactly one statement,
+// and printed as one empty identifier.
+TEST(ParseBlock, ContentPrintsBackWhateverTheStatementCount) {
+  for (std::string source : {"", "a; b", "#![x] let a = 1; f(a); a", "struct S; fn f() {} 1"}) {
+    tokens::Lexed lexed = tokens::lex(source);
+    ASSERT_FALSE(lexed.error) << source;
+    Parsed parsed = parse_block_content(lexed.tokens);
+    ASSERT_FALSE(parsed.error) << source << ": " << parsed.error->message;
+    EXPECT_TRUE(parsed.node.is(NodeKind::Block)) << source;
+    EXPECT_TRUE(tokens::same_tokens(to_tokens(parsed.node), lexed.tokens, true))
+        << source << " printed as: " << tokens::to_canonical_text(to_tokens(parsed.node));
   }
 }
 

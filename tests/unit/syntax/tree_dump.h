@@ -12,6 +12,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@
 #include "tokens/token.h"
 
 namespace shadecast::syntax::testing {
+
+// A row of a table of cases: source text, and what it must give (a dump, an error).
+struct Case {
+  const char* source;
+  const char* expected;
+};
+
+// A row prints as its source text where a failure reports it.
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.source; }
 
 inline const char* delimiter_pair(tokens::Delimiter d) {
   switch (d) {

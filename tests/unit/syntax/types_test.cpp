@@ -7,6 +7,7 @@
 
 #include "syntax/parse.h"
 #include "syntax/tree_dump.h"
+#include "table_rows.h"
 #include "tokens/lexer.h"
 
 namespace shadecast::syntax {
@@ -15,10 +16,7 @@ namespace {
 using testing::parse_dump;
 using testing::round_trip_problem;
 
-struct Case {
-  const char* source;
-  const char* expected;
-};
+using testing::Case;
 
 // Shorthands for the dumps of one-segment paths, which most cases contain.
 std::string expand(std::string text) {
@@ -30,8 +28,9 @@ std::string expand(std::string text) {
       continue;
     }
     std::size_t j = i + 1;
-    while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' ||
-                               text[j] == '#')) ++j;
+    while (j < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' || text[j] == '#'))
+      ++j;
     out += "(TypePath (Path (PathSegment " + text.substr(i + 1, j - i - 1) + ")))";
     i = j - 1;
   }
@@ -42,8 +41,7 @@ const Case kTypes[] = {
     // Paths.
     {"u8", "@u8"},
     {"::a::b", "(TypePath (Path : : (PathSegment a) : : (PathSegment b)))"},
-    {"a::<T>::b",
-     "(TypePath (Path (PathSegment a : : (GenericArgs < @T >)) : : (PathSegment b)))"},
+    {"a::<T>::b", "(TypePath (Path (PathSegment a : : (GenericArgs < @T >)) : : (PathSegment b)))"},
     {"Self", "@Self"},
     {"self::T", "(TypePath (Path (PathSegment self) : : (PathSegment T)))"},
     {"super::T", "(TypePath (Path (PathSegment super) : : (PathSegment T)))"},
@@ -58,15 +56,18 @@ const Case kTypes[] = {
      "(PathSegment B)) as (Path (PathSegment C (GenericArgs < (Lifetime ' a) >))) >) : : "
      "(PathSegment D (GenericArgs < @u8 >)))"},
     // Generic arguments: the closing `>` of nested lists arrives as a joint run.
-    {"Vec<Vec<u8>>", "(TypePath (Path (PathSegment Vec (GenericArgs < (TypePath (Path "
-                     "(PathSegment Vec (GenericArgs < @u8 >)))) >))))"},
-    {"A<B<C<D>>>", "(TypePath (Path (PathSegment A (GenericArgs < (TypePath (Path (PathSegment B "
-                   "(GenericArgs < (TypePath (Path (PathSegment C (GenericArgs < @D >)))) >)))) "
-                   ">))))"},
+    {"Vec<Vec<u8>>",
+     "(TypePath (Path (PathSegment Vec (GenericArgs < (TypePath (Path "
+     "(PathSegment Vec (GenericArgs < @u8 >)))) >))))"},
+    {"A<B<C<D>>>",
+     "(TypePath (Path (PathSegment A (GenericArgs < (TypePath (Path (PathSegment B "
+     "(GenericArgs < (TypePath (Path (PathSegment C (GenericArgs < @D >)))) >)))) "
+     ">))))"},
     {"Foo<>", "(TypePath (Path (PathSegment Foo (GenericArgs < >))))"},
     {"Foo<'a, T,>", "(TypePath (Path (PathSegment Foo (GenericArgs < (Lifetime ' a) , @T , >))))"},
-    {"Foo<'static, '_>", "(TypePath (Path (PathSegment Foo (GenericArgs < (Lifetime ' static) , "
-                         "(Lifetime ' _) >))))"},
+    {"Foo<'static, '_>",
+     "(TypePath (Path (PathSegment Foo (GenericArgs < (Lifetime ' static) , "
+     "(Lifetime ' _) >))))"},
     // Const arguments; a bare `N` reads as a type.
     {"Foo<{ N + 1 }, 3, -1, N, 'x', true, false>",
      "(TypePath (Path (PathSegment Foo (GenericArgs < (ConstArg `{ N + 1 }`) , (ConstArg `3`) , "
@@ -77,16 +78,18 @@ const Case kTypes[] = {
      "(GenericArgs < (Lifetime ' a) >) = (TypeReference & (Lifetime ' a) @T)) , (AssocConstraint "
      "Item : (TraitBound (Path (PathSegment Debug))) + (LifetimeBound (Lifetime ' a))) , "
      "(AssocConst N = `3`) , (AssocConst M = `{ 1 + 2 }`) >))))"},
-    {"Foo<Item=<T as A>::B>", "(TypePath (Path (PathSegment Foo (GenericArgs < (AssocType Item = "
-                              "(TypePath (QualifiedSelf < @T as (Path (PathSegment A)) >) : : "
-                              "(PathSegment B))) >))))"},
+    {"Foo<Item=<T as A>::B>",
+     "(TypePath (Path (PathSegment Foo (GenericArgs < (AssocType Item = "
+     "(TypePath (QualifiedSelf < @T as (Path (PathSegment A)) >) : : "
+     "(PathSegment B))) >))))"},
     // A longer path before `=` is no binding name: `a::B = C` is not Rust, and is refused.
     // Parenthesized arguments.
     {"Fn(A, B) -> C",
      "(TypePath (Path (PathSegment Fn (ParenthesizedArgs (() @A , @B) (ReturnType - > @C)))))"},
     {"Fn()", "(TypePath (Path (PathSegment Fn (ParenthesizedArgs (())))))"},
-    {"FnOnce(&str,)", "(TypePath (Path (PathSegment FnOnce (ParenthesizedArgs (() (TypeReference "
-                      "& @str) ,)))))"},
+    {"FnOnce(&str,)",
+     "(TypePath (Path (PathSegment FnOnce (ParenthesizedArgs (() (TypeReference "
+     "& @str) ,)))))"},
     // References and pointers; `&&T` is two references.
     {"&'a mut T", "(TypeReference & (Lifetime ' a) mut @T)"},
     {"&T", "(TypeReference & @T)"},
@@ -108,8 +111,9 @@ const Case kTypes[] = {
     {"impl Trait + 'a + use<'a, T>",
      "(TypeImplTrait impl (TraitBound (Path (PathSegment Trait))) + (LifetimeBound (Lifetime ' a)) "
      "+ (PreciseCapture use < (Lifetime ' a) , T >))"},
-    {"impl use<> + Sized", "(TypeImplTrait impl (PreciseCapture use < >) + (TraitBound (Path "
-                           "(PathSegment Sized))))"},
+    {"impl use<> + Sized",
+     "(TypeImplTrait impl (PreciseCapture use < >) + (TraitBound (Path "
+     "(PathSegment Sized))))"},
     {"dyn Trait + Send + 'static",
      "(TypeTraitObject dyn (TraitBound (Path (PathSegment Trait))) + (TraitBound (Path "
      "(PathSegment Send))) + (LifetimeBound (Lifetime ' static)))"},
@@ -128,15 +132,17 @@ const Case kTypes[] = {
      "(PathSegment Fn (ParenthesizedArgs (()) (ReturnType - > @u8))))) + (TraitBound (Path "
      "(PathSegment Send)))) >))))"},
     // Bare trait objects of the old editions.
-    {"Box<Error + Send>", "(TypePath (Path (PathSegment Box (GenericArgs < (TypeTraitObject "
-                          "(TraitBound (Path (PathSegment Error))) + (TraitBound (Path "
-                          "(PathSegment Send)))) >))))"},
+    {"Box<Error + Send>",
+     "(TypePath (Path (PathSegment Box (GenericArgs < (TypeTraitObject "
+     "(TraitBound (Path (PathSegment Error))) + (TraitBound (Path "
+     "(PathSegment Send)))) >))))"},
     {"for<'a> Tr<'a> + Send",
      "(TypeTraitObject (TraitBound (BoundLifetimes for < (LifetimeParam (Lifetime ' a)) >) (Path "
      "(PathSegment Tr (GenericArgs < (Lifetime ' a) >)))) + (TraitBound (Path (PathSegment "
      "Send))))"},
-    {"(Tr) + Send", "(TypeTraitObject (TraitBound (() (TraitBound (Path (PathSegment Tr))))) + "
-                    "(TraitBound (Path (PathSegment Send))))"},
+    {"(Tr) + Send",
+     "(TypeTraitObject (TraitBound (() (TraitBound (Path (PathSegment Tr))))) + "
+     "(TraitBound (Path (PathSegment Send))))"},
     // Type macros: the body stays one unparsed group.
     {"m!(&'a T)", "(TypeMacro (MacroCall (Path (PathSegment m)) ! ( & 'a T )))"},
     {"a::m![..]", "(TypeMacro (MacroCall (Path (PathSegment a) : : (PathSegment m)) ! [ .. ]))"},
@@ -144,8 +150,7 @@ const Case kTypes[] = {
     // Function pointers.
     {"fn()", "(TypeFnPtr fn (()))"},
     {"fn(u8) -> u8", "(TypeFnPtr fn (() (FnPtrParam @u8)) (ReturnType - > @u8))"},
-    {"fn(x: u8, _: u16)",
-     "(TypeFnPtr fn (() (FnPtrParam x : @u8) , (FnPtrParam _ : @u16)))"},
+    {"fn(x: u8, _: u16)", "(TypeFnPtr fn (() (FnPtrParam x : @u8) , (FnPtrParam _ : @u16)))"},
     {"fn(a::B, #[attr] C,)",
      "(TypeFnPtr fn (() (FnPtrParam (TypePath (Path (PathSegment a) : : (PathSegment B)))) , "
      "(FnPtrParam (Attribute # ([] (AttributeMeta (Path (PathSegment attr))))) @C) ,))"},
@@ -159,22 +164,23 @@ const Case kTypes[] = {
      "(TypeReference & (Lifetime ' a) @str))) (ReturnType - > (TypeReference & (Lifetime ' a) "
      "@str)))"},
     {"extern fn()", "(TypeFnPtr (Abi extern) fn (()))"},
-    {"fn() -> fn() -> !", "(TypeFnPtr fn (()) (ReturnType - > (TypeFnPtr fn (()) (ReturnType - > "
-                          "(TypeNever !)))))"},
+    {"fn() -> fn() -> !",
+     "(TypeFnPtr fn (()) (ReturnType - > (TypeFnPtr fn (()) (ReturnType - > "
+     "(TypeNever !)))))"},
     {"for<> fn()", "(TypeFnPtr (BoundLifetimes for < >) fn (()))"},
 };
 
-TEST(ParseType, Forms) {
-  for (const Case& c : kTypes) {
-    EXPECT_EQ(parse_dump(parse_type, c.source, true), expand(c.expected)) << c.source;
-  }
+class ParseTypeForm : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseTypeForm, Dumps) {
+  EXPECT_EQ(parse_dump(parse_type, GetParam().source, true), expand(GetParam().expected));
 }
 
-TEST(ParseType, RoundTripKeepsTokensSpansAndSpacing) {
-  for (const Case& c : kTypes) {
-    EXPECT_EQ(round_trip_problem(parse_type, c.source), "") << c.source;
-  }
+TEST_P(ParseTypeForm, RoundTripKeepsTokensSpansAndSpacing) {
+  EXPECT_EQ(round_trip_problem(parse_type, GetParam().source), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(, ParseTypeForm, ::testing::ValuesIn(kTypes), tables::RowName());
 
 TEST(ParseTypePath, OnlyPathsAndQualifiedPaths) {
   EXPECT_EQ(parse_dump(parse_type_path, "SCParamCT"), expand("@SCParamCT"));
@@ -193,14 +199,20 @@ TEST(ParseType, InvisibleGroups) {
     std::initializer_list<testing::Substitution> subs;
     const char* expected;
   } cases[] = {
-      {"Vec<X>", {{"X", "&'a u8"}},
+      {"Vec<X>",
+       {{"X", "&'a u8"}},
        "(TypePath (Path (PathSegment Vec (GenericArgs < (TypeGroup (<> (TypeReference & "
        "(Lifetime ' a) @u8))) >))))"},
-      {"X", {{"X", "a::B"}}, "(TypeGroup (<> (TypePath (Path (PathSegment a) : : (PathSegment B)))))"},
+      {"X",
+       {{"X", "a::B"}},
+       "(TypeGroup (<> (TypePath (Path (PathSegment a) : : (PathSegment B)))))"},
       {"[X; 3]", {{"X", "u8"}}, "(TypeArray ([] (TypeGroup (<> @u8)) ; `3`))"},
-      {"Foo<X, Y>", {{"X", "3"}, {"Y", "N"}},
-       "(TypePath (Path (PathSegment Foo (GenericArgs < (ConstArg `3`) , (TypeGroup (<> @N)) >))))"},
-      {"dyn X + Send", {{"X", "Tr<u8>"}},
+      {"Foo<X, Y>",
+       {{"X", "3"}, {"Y", "N"}},
+       "(TypePath (Path (PathSegment Foo (GenericArgs < (ConstArg `3`) , (TypeGroup (<> @N)) "
+       ">))))"},
+      {"dyn X + Send",
+       {{"X", "Tr<u8>"}},
        "(TypeTraitObject dyn (TraitBound (<> (TraitBound (Path (PathSegment Tr (GenericArgs < @u8 "
        ">)))))) + (TraitBound (Path (PathSegment Send))))"},
   };
@@ -211,12 +223,8 @@ TEST(ParseType, InvisibleGroups) {
   }
 }
 
-struct FailCase {
-  const char* source;
-  const char* expected;  // "error L:C: message"
-};
-
-const FailCase kTypeFailures[] = {
+// Each expects "error L:C: message".
+const Case kTypeFailures[] = {
     {"'a", "error 1:1: expected type, found lifetime `'a`"},
     {";", "error 1:1: expected type, found `;`"},
     {"[u8; ]", "error 1:1: expected expression, found end of group"},
@@ -238,14 +246,16 @@ const FailCase kTypeFailures[] = {
     {"u8 u16", "error 1:4: unexpected identifier `u16`"},
 };
 
-TEST(ParseType, FailuresNameWhatWasExpected) {
-  for (const FailCase& c : kTypeFailures) {
-    std::string got = parse_dump(parse_type, c.source);
-    EXPECT_EQ(got.substr(0, std::string(c.expected) == "lex error" ? 9 : std::string::npos),
-              c.expected)
-        << c.source;
-  }
+class ParseTypeFailure : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseTypeFailure, NamesWhatWasExpected) {
+  const Case& c = GetParam();
+  std::string got = parse_dump(parse_type, c.source);
+  EXPECT_EQ(got.substr(0, std::string(c.expected) == "lex error" ? 9 : std::string::npos),
+            c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(, ParseTypeFailure, ::testing::ValuesIn(kTypeFailures), tables::RowName());
 
 // 10,000 nested parentheses, brackets, references, generic argument lists and the like are
 // refused with a clean error instead of overflowing the stack.
@@ -258,7 +268,7 @@ TEST(ParseType, DeepNestingIsRefused) {
     const char* close;
   };
   const Shape shapes[] = {
-      {"Vec<", "u8", ">"}, {"&", "u8", ""}, {"*const ", "u8", ""}, {"fn() -> ", "u8", ""},
+      {"Vec<", "u8", ">"}, {"&", "u8", ""},        {"*const ", "u8", ""},   {"fn() -> ", "u8", ""},
       {"<", "T", ">::A"},  {"Fn() -> ", "u8", ""}, {"impl Tr<", "u8", ">"},
   };
   for (const Shape& s : shapes) {

@@ -41,7 +41,7 @@ TEST(Canonical, PrintsTreesBuiltByHand) {
   for (const Case& c : cases) EXPECT_EQ(to_canonical_text(c.stream), c.text);
 }
 
-TEST(Canonical, DeepTreesPrintWithoutRecursion) {
+TEST(Canonical, DeepNestingPrintsWithoutRecursion) {
   TokenStream s = of({id("x")});
   for (int i = 0; i < 20000; ++i) s = of({TokenTree::group(Delimiter::Parenthesis, s)});
   std::string text = to_canonical_text(s);

@@ -164,6 +164,15 @@ TEST(Lexer, StartOfFile) {
   for (const Case& c : cases) EXPECT_EQ(lexed_text(c.source), c.expected) << c.source;
 }
 
+// Canonical text that starts with `#!` is not a shebang line once it is inside a text; the
+// lexer keeps a `#!` that is not at the very start.
+TEST(Lexer, HashBangAfterBlanksIsTokens) {
+  Lexed lexed = lex("\t\n\t#!");
+  ASSERT_FALSE(lexed.error);
+  EXPECT_EQ(to_canonical_text(lexed.tokens), "#!");
+  EXPECT_TRUE(lex("#!").tokens.empty());
+}
+
 TEST(Lexer, CanonicalTextRoundTrips) {
   const char* texts[] = {
       "impl < 'sc , T > shadecast :: ShadeCast < 'sc , P < T >> for P < T > where T : Copy + "
@@ -309,7 +318,7 @@ TEST(Lexer, TooManyRawStringHashes) {
   EXPECT_EQ(lexed_text(ok), ok);
 }
 
-TEST(Lexer, NestingIsBoundedNotRecursive) {
+TEST(Lexer, DeepNestingIsBoundedNotRecursive) {
   std::string deepest = std::string(4096, '(') + std::string(4096, ')');
   Lexed ok = lex(deepest);
   ASSERT_FALSE(ok.error.has_value());

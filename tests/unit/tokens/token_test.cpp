@@ -68,5 +68,30 @@ TEST(TokenStream, GrowsWithoutChangingCopies) {
   EXPECT_EQ(before[9].text.view(), "name_long_enough_to_share_9");
 }
 
+// Freeing and comparing nested groups recursed once per level: the 4096 levels the lexer and
+// the wire decoder accept overflowed the stack under AddressSanitizer. Far deeper nesting than
+// any stack holds must free and compare too.
+TEST(TokenStream, DeepNestingFreesAndComparesWithoutRecursion) {
+  constexpr int kDepth = 200000;
+  auto nest = [](char ch) {
+    TokenStream stream;
+    stream.push_back(TokenTree::punct(ch, Spacing::Alone));
+    for (int i = 0; i < kDepth; ++i) {
+      TokenStream outer;
+      outer.push_back(TokenTree::group(Delimiter::Bracket, std::move(stream)));
+      stream = std::move(outer);
+    }
+    return stream;
+  };
+  TokenStream a = nest('+');
+  TokenStream copy = a;  // shares the storage: freeing one must leave the other whole
+  EXPECT_TRUE(same_tokens(a, copy));
+  EXPECT_FALSE(same_tokens(a, nest('-')));
+  a = TokenStream();
+  const TokenTree* innermost = &copy[0];
+  for (int i = 1; i < kDepth; ++i) innermost = &innermost->stream[0];
+  EXPECT_TRUE(innermost->stream[0].is_punct('+'));
+}
+
 }  // namespace
 }  // namespace shadecast::tokens

@@ -230,7 +230,7 @@ TEST(Wire, CorruptedRecordsAreRefusedOrConsistent) {
   }
 }
 
-TEST(Wire, NestingIsBounded) {
+TEST(Wire, DeepNestingIsBounded) {
   auto nested = [](std::uint32_t depth) {
     Wire wire;
     for (std::uint32_t i = 0; i < depth; ++i) wire.open(2);
@@ -239,6 +239,28 @@ TEST(Wire, NestingIsBounded) {
   };
   EXPECT_FALSE(nested(kMaxWireDepth).decode().error.has_value());
   EXPECT_TRUE(nested(kMaxWireDepth + 1).decode().error.has_value());
+}
+
+// The deepest input the lexer takes goes through the wire form and back, and is freed, in any
+// build (the sanitizer build has the largest stack frames).
+TEST(Wire, DeepNestingOfTheLexerRoundTrips) {
+  Lexed lexed = lex(std::string(4096, '{') + std::string(4096, '}'));
+  ASSERT_FALSE(lexed.error);
+  WireDecodeResult decoded = decode_wire(encode_wire(lexed.tokens));
+  ASSERT_FALSE(decoded.error) << *decoded.error;
+  EXPECT_TRUE(same_tokens(lexed.tokens, decoded.tokens, true));
+}
+
+// A literal record holding a comment was lexed as a doc comment without the checks that come
+// before one: `/**/` and `//` computed a negative length and threw out of the wire decoder. The
+// decoder now takes a literal's text as it is; the lexer's classification still says no.
+TEST(Wire, CommentIsNoLiteral) {
+  for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
+    EXPECT_FALSE(classify_literal(text).has_value()) << text;
+    WireDecodeResult decoded = Wire().literal(text).decode();
+    ASSERT_FALSE(decoded.error) << text;
+    EXPECT_EQ(decoded.tokens[0].text.view(), text);
+  }
 }
 
 }  // namespace
