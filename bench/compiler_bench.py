@@ -16,13 +16,15 @@ inside it, as the nightly compiler's `-Zunpretty=expanded` prints the expanded c
 
 `cold`: a fresh user crate with one use of the derive, built with `cargo build` (dev profile)
 from an empty target directory, once per derive, scenario and `-j` value in each round, rounds
-interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Two scenarios:
-cold, where the build compiles everything the derive needs; and marginal, where the project
+interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Scenarios:
+cold, where the build compiles everything the derive needs; marginal, where the project
 already builds the syntax, token and quoting libraries with the features the peer asks for, for
 other derives (bench/crates/other-derives, built first and not counted), so that the peer pays
-only for its derive-helper library and its own crate, and ShadeCast for all of it still. The
-trait and derive crates are built as a registry's would be, without incremental compilation;
-the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall and user
+only for its derive-helper library and its own crate, and ShadeCast for all of it still; and,
+when sccache is on the PATH, cached: the cold build with `RUSTC_WRAPPER=sccache` on a cache
+that a first build of the same crates filled (a server of the benchmark's own, under `--work`),
+as a CI with a compiler cache builds. The trait and derive crates are built as a registry's
+would be, without incremental compilation; the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall and user
 CPU time.
 
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
@@ -50,6 +52,7 @@ import os
 import re
 import resource
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -318,42 +321,68 @@ def stack_rebuilt(cargo_json):
     return rebuilt
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
 def cold(args):
     work = args.work / "cold"
     check_identical(args.work)
-    scenarios = {"cold": False, "marginal": True}
+    # Each scenario: whether the other derives are built first, whether a compiler cache serves.
+    scenarios = {"cold": (False, False), "marginal": (True, False)}
+    sccache = shutil.which("sccache")
+    if sccache:
+        scenarios["cached"] = (False, True)
+    else:
+        print("compiler_bench: no sccache on the PATH, so no cached scenario", file=sys.stderr)
     derives = dict(DERIVES)
     if BEFORE is not None:
         derives["before"] = f"ShadeCast before ({BEFORE})"
     roots = {(derive, scenario): make_workspace(work / f"{derive}-{scenario}", derive,
                                                 COLD_USER_SOURCE, other_derives=other)
-             for scenario, other in scenarios.items() for derive in derives}
+             for scenario, (other, _) in scenarios.items() for derive in derives}
     env = environment()
+    cache_env = dict(env, RUSTC_WRAPPER=sccache or "", SCCACHE_DIR=str(work / "sccache"),
+                     SCCACHE_SERVER_PORT=str(free_port()), SCCACHE_IDLE_TIMEOUT="0")
     jobs = [int(j) for j in args.jobs.split(",")]
     build = ["cargo", "build", "-q", "-p", "user"]
 
+    def environment_of(scenario):
+        return cache_env if scenarios[scenario][1] else env
+
     def prepare(root, scenario):
         shutil.rmtree(root / "target", ignore_errors=True)
-        if scenario == "marginal":
+        if scenarios[scenario][0]:
             run(["cargo", "build", "-q", "-p", "other-derives"], root, env)
 
-    # A first build of each makes the lock file and warms the file cache; it is not counted.
-    for (derive, scenario), root in roots.items():
-        prepare(root, scenario)
-        run(build, root, env)
-    figures = {key + (j,): [] for key in roots for j in jobs}
-    for round_ in range(args.runs):
-        for j in jobs:
-            for (derive, scenario), root in roots.items():
+    if sccache:
+        shutil.rmtree(work / "sccache", ignore_errors=True)
+        run([sccache, "--start-server"], work, cache_env)
+    try:
+        # A first build of each makes the lock file, warms the file cache and fills the
+        # compiler cache, with each `-j` (the number of C++ units follows it); it is not counted.
+        for (derive, scenario), root in roots.items():
+            for j in jobs if scenarios[scenario][1] else jobs[:1]:
                 prepare(root, scenario)
-                wall, user, stdout, _ = run(build + ["-j", str(j), "--message-format=json"],
-                                            root, env)
-                if scenario == "marginal" and stack_rebuilt(stdout):
-                    fail(f"the marginal build of {derive} compiled "
-                         f"{', '.join(sorted(stack_rebuilt(stdout)))} again: the features that "
-                         f"bench/crates/other-derives asks for differ from the peer's")
-                figures[(derive, scenario, j)].append((wall, user))
-        print(f"round {round_ + 1} of {args.runs} done", file=sys.stderr)
+                run(build + ["-j", str(j)], root, environment_of(scenario))
+        figures = {key + (j,): [] for key in roots for j in jobs}
+        for round_ in range(args.runs):
+            for j in jobs:
+                for (derive, scenario), root in roots.items():
+                    prepare(root, scenario)
+                    wall, user, stdout, _ = run(build + ["-j", str(j), "--message-format=json"],
+                                                root, environment_of(scenario))
+                    if scenario == "marginal" and stack_rebuilt(stdout):
+                        fail(f"the marginal build of {derive} compiled "
+                             f"{', '.join(sorted(stack_rebuilt(stdout)))} again: the features "
+                             f"that bench/crates/other-derives asks for differ from the peer's")
+                    figures[(derive, scenario, j)].append((wall, user))
+            print(f"round {round_ + 1} of {args.runs} done", file=sys.stderr)
+    finally:
+        if sccache:
+            subprocess.run([sccache, "--stop-server"], env=cache_env, capture_output=True)
 
     def median(derive, scenario, j, k):
         return statistics.median(figure[k] for figure in figures[(derive, scenario, j)])
@@ -364,6 +393,8 @@ def cold(args):
         "cold": "Cold: the build compiles everything the derive needs.",
         "marginal": "Marginal: the syntax, token and quoting libraries are built already, with "
                     "the peer's features, for other derives.",
+        "cached": "Cached: `RUSTC_WRAPPER=sccache`, whose cache an earlier build of the same "
+                  "crates filled (the cache server's own CPU time is not counted).",
     }
     for scenario in scenarios:
         print()

@@ -388,7 +388,8 @@ impl Reply {
         if !open.is_empty() {
             malformed("a group not closed");
         }
-        trees.into_iter().collect()
+        // Collected as the groups' trees are, which spares the compiler a second instantiation.
+        trees.drain(..).collect()
     }
 }
 
