@@ -6,14 +6,16 @@
 Counts the instructions the compiler (every process it starts) spends on each unit of every set
 under shadecast-derive/core/units, at the build script's flags, with valgrind's callgrind: a
 figure that the load of a shared machine does not move. With --all it measures every group of
-layers as well (63 for six layers, about 15 minutes on 10 cores) and prints the groupings into
-two and three units whose largest unit costs least, each with its total, so that the sets can
-be chosen again when the layers' sizes change. Not a test: run it by hand.
+whole layers as well (63 for six layers, about 15 minutes on 10 cores) and prints the groupings
+into two and three units whose largest unit costs least, each with its total, so that the sets
+can be chosen again when the layers' sizes change; a unit may also take single sources of a
+layer, to even out what whole layers cannot. Not a test: run it by hand.
 """
 
 import argparse
 import itertools
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -45,11 +47,8 @@ def instructions(cxx, unit_text, work):
     for output in folder.glob("*.callgrind"):
         match = re.search(r"^summary: (\d+)", output.read_text(errors="replace"), re.MULTILINE)
         total += int(match.group(1)) if match else 0
+    shutil.rmtree(folder)
     return total / 1e9
-
-
-def layers_of(unit):
-    return re.findall(r'^#include "([a-z_]+)/all\.cpp"', unit.read_text(), re.MULTILINE)
 
 
 def include_text(group):
@@ -80,32 +79,33 @@ def main():
     args = parser.parse_args()
     layers = sorted(path.parent.name for path in CORE.glob("*/all.cpp"))
     sets = sorted(CORE.glob("units/*/"), key=lambda folder: int(folder.name))
-    groups = {tuple(sorted(layers_of(unit), key=layers.index)): unit
-              for folder in sets for unit in sorted(folder.glob("*.cpp"))}
+    # The units as they are; with --all, every group of whole layers besides.
+    texts = {unit.relative_to(CORE / "units").as_posix(): unit.read_text()
+             for folder in sets for unit in sorted(folder.glob("*.cpp"))}
     if args.all:
         for size in range(1, len(layers) + 1):
             for group in itertools.combinations(layers, size):
-                groups.setdefault(group, None)
+                texts["+".join(group)] = include_text(group)
     with ThreadPoolExecutor(args.jobs) as pool:
-        costs = dict(zip(groups, pool.map(
-            lambda group: instructions(args.cxx, include_text(group), args.work), groups)))
+        costs = dict(zip(texts, pool.map(
+            lambda text: instructions(args.cxx, text, args.work), texts.values())))
 
     print(f"Instructions of {args.cxx} at {opt_level()}, in billions, per unit:")
     for folder in sets:
-        units = [tuple(sorted(layers_of(unit), key=layers.index))
-                 for unit in sorted(folder.glob("*.cpp"))]
-        figures = ", ".join(f"{'+'.join(unit)} {costs[unit]:.2f}" for unit in units)
+        units = [name for name in texts if name.startswith(f"{folder.name}/")]
+        figures = ", ".join(f"{name} {costs[name]:.2f}" for name in units)
         print(f"  set {folder.name}: largest {max(costs[u] for u in units):.2f}, "
               f"total {sum(costs[u] for u in units):.2f}: {figures}")
     if args.all:
         for count in (2, 3):
             ranked = sorted(partitions(layers, count),
-                            key=lambda p: (max(costs[g] for g in p), sum(costs[g] for g in p)))
-            print(f"The best groupings into {count} units:")
+                            key=lambda p: (max(costs["+".join(g)] for g in p),
+                                           sum(costs["+".join(g)] for g in p)))
+            print(f"The best groupings of whole layers into {count} units:")
             for partition in ranked[:5]:
-                figures = " | ".join(f"{'+'.join(g)} {costs[g]:.2f}" for g in partition)
-                print(f"  largest {max(costs[g] for g in partition):.2f}, "
-                      f"total {sum(costs[g] for g in partition):.2f}: {figures}")
+                figures = " | ".join(f"{'+'.join(g)} {costs['+'.join(g)]:.2f}" for g in partition)
+                print(f"  largest {max(costs['+'.join(g)] for g in partition):.2f}, "
+                      f"total {sum(costs['+'.join(g)] for g in partition):.2f}: {figures}")
 
 
 if __name__ == "__main__":
