@@ -29,10 +29,12 @@ const OPT_LEVEL: &str = "-Og";
 /// The folder of the unit sets, relative to this crate's folder.
 ///
 /// A set of more units costs more CPU time (every unit reads the standard headers and the core's
-/// headers again) and less wall time when its units run at once; each set's layers are grouped
-/// so that its units cost about the same, by the instructions the compiler spends on them (one
-/// unit: 11.8 billion; two: 6.6 and 7.3; three: 4.3, 5.7 and 5.4, with GCC 12 at `-Og`).
-/// The syntax layer alone takes 5.7 billion, so more units would save no more wall time.
+/// headers again, and makes its own copies of the inline code they share) and less wall time
+/// when its units run at once. Each set groups the layers so that its largest unit costs least,
+/// and of such groupings the one of least total cost, by the instructions the compiler spends
+/// (tests/build/unit_costs.py measures them): GCC 12 at `-Og` spends 13.4 billion on the one
+/// unit; 8.6 and 7.0 on the two; 5.7, 5.9 and 5.9 on the three. The syntax and derive layers
+/// take 5.7 billion each, so that more units would save no more wall time.
 const UNITS: &str = "core/units";
 
 const LIBRARY: &str = "shadecast_core";

@@ -325,7 +325,7 @@ check_sccache() {
 }
 
 check_libcxx() {
-  need clang++
+  need clang++ readelf
   [[ -n $(echo '#include <string>' | clang++ -x c++ -std=c++20 -stdlib=libc++ -E - 2>/dev/null) ]] ||
     skip "libc++ is not installed (Debian: libc++-dev libc++abi-dev)"
   clean CXX=clang++ CXXFLAGS="-stdlib=libc++ -Wall -Wextra -Wpedantic -Werror" \
