@@ -825,8 +825,8 @@ bool is_copied_fn_pointer(const Node& declared, const TypeParameterUse& use) {
 // "Errors at the field": the copy and clone forms resolve at the call site but point at the
 // field's declared type, so that a field that cannot be copied is reported there, once per
 // field, as the compiler's own derives report it. The binding points at the type's first token
-// and what follows it at the last, so that the compiler underlines the whole type and, where it
-// suggests a change, writes it after the type's first token (`Vec.clone()`).
+// and the form's other tokens at its last: the compiler underlines the whole type, and a change
+// it suggests starts from the binding (`Vec.clone()`, where the last token would give `>.clone()`).
 struct AtTheField {
   explicit AtTheField(const Node& type)
       : first(Span::call_site_located_at(type.first_token()->span)),
