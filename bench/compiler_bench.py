@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Compiler-level benchmarks of the ShadeCast derive, measured side by side in one run.
 
-    bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--work DIR]
-    bench/compiler_bench.py expand [--runs N] [--types 2000] [--work DIR]
+    bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--work DIR] [--before DIR]
+    bench/compiler_bench.py expand [--runs N] [--types 2000] [--work DIR] [--before DIR]
     bench/compiler_bench.py check  [--work DIR]
 
 Derives: the floor (no dependencies, returns nothing), the peer (bench/crates/peer-derive:
@@ -16,13 +16,15 @@ inside it, as the nightly compiler's `-Zunpretty=expanded` prints the expanded c
 
 `cold`: a fresh user crate with one use of the derive, built with `cargo build` (dev profile)
 from an empty target directory, once per derive, scenario and `-j` value in each round, rounds
-interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Two scenarios:
-cold, where the build compiles everything the derive needs; and marginal, where the project
+interleaved. Wall and user CPU time (of cargo and everything it runs), medians. Scenarios:
+cold, where the build compiles everything the derive needs; marginal, where the project
 already builds the syntax, token and quoting libraries with the features the peer asks for, for
 other derives (bench/crates/other-derives, built first and not counted), so that the peer pays
-only for its derive-helper library and its own crate, and ShadeCast for all of it still. The
-trait and derive crates are built as a registry's would be, without incremental compilation;
-the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall and user
+only for its derive-helper library and its own crate, and ShadeCast for all of it still; and,
+when sccache is on the PATH, cached: the cold build with `RUSTC_WRAPPER=sccache` on a cache
+that a first build of the same crates filled (a server of the benchmark's own, under `--work`),
+as a CI with a compiler cache builds. The trait and derive crates are built as a registry's
+would be, without incremental compilation; the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall and user
 CPU time.
 
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
@@ -33,6 +35,9 @@ ShadeCast, the last two also with the derive crate and its dependencies optimise
 (`profile.dev.build-override`), and the output floor: a derive that returns ShadeCast's output
 for each type, made by the compiler from its text, which is what taking in that output costs
 any derive. The goals: ShadeCast costs at most half the peer, in each profile.
+
+`--before DIR` measures a second checkout of ShadeCast (its `shadecast` and `shadecast-derive`
+folders) beside this one, in the same rounds: a change's figures before and after.
 
 The crates are generated under `--work` (default: a `shadecast-bench` folder in the temporary
 directory), each workspace with its own target directory; ShadeCast's crates are copied from
@@ -47,6 +52,7 @@ import os
 import re
 import resource
 import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -138,6 +144,9 @@ DERIVES = {
     "ours": "ShadeCast",
 }
 
+# The checkout that `--before` names, measured as the derive "before".
+BEFORE = None
+
 # The packages of the syntax-library stack that the marginal scenario has built already.
 SHARED_STACK = {"syn", "quote", "proc-macro2", "unicode-ident"}
 
@@ -178,9 +187,10 @@ def make_workspace(root, derive, user_source, optimised=False, other_derives=Fal
     if derive is not None:
         members += ['"shadecast"', '"shadecast-derive"']
         dependency = 'shadecast = { path = "../shadecast" }\n'
-        copy_tree(REPO / "shadecast", root / "shadecast", ["Cargo.toml", "src"])
-        if derive == "ours":
-            copy_tree(REPO / "shadecast-derive", root / "shadecast-derive",
+        checkout = BEFORE if derive == "before" else REPO
+        copy_tree(checkout / "shadecast", root / "shadecast", ["Cargo.toml", "src"])
+        if derive in ("ours", "before"):
+            copy_tree(checkout / "shadecast-derive", root / "shadecast-derive",
                       ["Cargo.toml", "build.rs", "src", "core"])
         else:
             template = {"floor": "empty-derive", "peer": "peer-derive",
@@ -311,39 +321,68 @@ def stack_rebuilt(cargo_json):
     return rebuilt
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
 def cold(args):
     work = args.work / "cold"
     check_identical(args.work)
-    scenarios = {"cold": False, "marginal": True}
+    # Each scenario: whether the other derives are built first, whether a compiler cache serves.
+    scenarios = {"cold": (False, False), "marginal": (True, False)}
+    sccache = shutil.which("sccache")
+    if sccache:
+        scenarios["cached"] = (False, True)
+    else:
+        print("compiler_bench: no sccache on the PATH, so no cached scenario", file=sys.stderr)
+    derives = dict(DERIVES)
+    if BEFORE is not None:
+        derives["before"] = f"ShadeCast before ({BEFORE})"
     roots = {(derive, scenario): make_workspace(work / f"{derive}-{scenario}", derive,
                                                 COLD_USER_SOURCE, other_derives=other)
-             for scenario, other in scenarios.items() for derive in DERIVES}
+             for scenario, (other, _) in scenarios.items() for derive in derives}
     env = environment()
+    cache_env = dict(env, RUSTC_WRAPPER=sccache or "", SCCACHE_DIR=str(work / "sccache"),
+                     SCCACHE_SERVER_PORT=str(free_port()), SCCACHE_IDLE_TIMEOUT="0")
     jobs = [int(j) for j in args.jobs.split(",")]
     build = ["cargo", "build", "-q", "-p", "user"]
 
+    def environment_of(scenario):
+        return cache_env if scenarios[scenario][1] else env
+
     def prepare(root, scenario):
         shutil.rmtree(root / "target", ignore_errors=True)
-        if scenario == "marginal":
+        if scenarios[scenario][0]:
             run(["cargo", "build", "-q", "-p", "other-derives"], root, env)
 
-    # A first build of each makes the lock file and warms the file cache; it is not counted.
-    for (derive, scenario), root in roots.items():
-        prepare(root, scenario)
-        run(build, root, env)
-    figures = {key + (j,): [] for key in roots for j in jobs}
-    for round_ in range(args.runs):
-        for j in jobs:
-            for (derive, scenario), root in roots.items():
+    if sccache:
+        shutil.rmtree(work / "sccache", ignore_errors=True)
+        run([sccache, "--start-server"], work, cache_env)
+    try:
+        # A first build of each makes the lock file, warms the file cache and fills the
+        # compiler cache, with each `-j` (the number of C++ units follows it); it is not counted.
+        for (derive, scenario), root in roots.items():
+            for j in jobs if scenarios[scenario][1] else jobs[:1]:
                 prepare(root, scenario)
-                wall, user, stdout, _ = run(build + ["-j", str(j), "--message-format=json"],
-                                            root, env)
-                if scenario == "marginal" and stack_rebuilt(stdout):
-                    fail(f"the marginal build of {derive} compiled "
-                         f"{', '.join(sorted(stack_rebuilt(stdout)))} again: the features that "
-                         f"bench/crates/other-derives asks for differ from the peer's")
-                figures[(derive, scenario, j)].append((wall, user))
-        print(f"round {round_ + 1} of {args.runs} done", file=sys.stderr)
+                run(build + ["-j", str(j)], root, environment_of(scenario))
+        figures = {key + (j,): [] for key in roots for j in jobs}
+        for round_ in range(args.runs):
+            for j in jobs:
+                for (derive, scenario), root in roots.items():
+                    prepare(root, scenario)
+                    wall, user, stdout, _ = run(build + ["-j", str(j), "--message-format=json"],
+                                                root, environment_of(scenario))
+                    if scenario == "marginal" and stack_rebuilt(stdout):
+                        fail(f"the marginal build of {derive} compiled "
+                             f"{', '.join(sorted(stack_rebuilt(stdout)))} again: the features "
+                             f"that bench/crates/other-derives asks for differ from the peer's")
+                    figures[(derive, scenario, j)].append((wall, user))
+            print(f"round {round_ + 1} of {args.runs} done", file=sys.stderr)
+    finally:
+        if sccache:
+            subprocess.run([sccache, "--stop-server"], env=cache_env, capture_output=True)
 
     def median(derive, scenario, j, k):
         return statistics.median(figure[k] for figure in figures[(derive, scenario, j)])
@@ -354,6 +393,8 @@ def cold(args):
         "cold": "Cold: the build compiles everything the derive needs.",
         "marginal": "Marginal: the syntax, token and quoting libraries are built already, with "
                     "the peer's features, for other derives.",
+        "cached": "Cached: `RUSTC_WRAPPER=sccache`, whose cache an earlier build of the same "
+                  "crates filled (the cache server's own CPU time is not counted).",
     }
     for scenario in scenarios:
         print()
@@ -366,7 +407,7 @@ def cold(args):
             rule += " ---: | ---: |"
         print(header)
         print(rule)
-        for derive, name in DERIVES.items():
+        for derive, name in derives.items():
             line = f"| {name} |"
             for j in jobs:
                 line += (f" {median(derive, scenario, j, 0):.2f} s |"
@@ -378,6 +419,13 @@ def cold(args):
                 f" **{ratio(median('ours', scenario, j, k), median('peer', scenario, j, k))}** |"
                 for k in (0, 1))
         print(line)
+        if BEFORE is not None:
+            line = "| ShadeCast / before |"
+            for j in jobs:
+                line += "".join(
+                    f" {ratio(median('ours', scenario, j, k), median('before', scenario, j, k))} |"
+                    for k in (0, 1))
+            print(line)
 
 
 # A check build of the user crate by the nightly compiler, and the same printing the expanded crate.
@@ -410,6 +458,10 @@ def expand(args):
         "ours": ("ShadeCast (dev)", "ours", source(derived), False),
         "ours-opt": ("ShadeCast (optimised)", "ours", source(derived), True),
     }
+    if BEFORE is not None:
+        variants["before"] = ("ShadeCast before (dev)", "before", source(derived), False)
+        variants["before-opt"] = ("ShadeCast before (optimised)", "before", source(derived),
+                                  True)
     env = environment(nightly=True)
 
     # ShadeCast's output for one type, as the compiler prints the expanded crate: the replayed
@@ -463,6 +515,10 @@ def expand(args):
           f" **{ratio(per_type['ours-opt'], per_type['peer-opt'])}** |")
     print(f"| output floor / peer, dev | | {ratio(per_type['replay'], per_type['peer'])} |")
     print(f"| ShadeCast / builtin Clone, dev | | {ratio(per_type['ours'], per_type['clone'])} |")
+    if BEFORE is not None:
+        for key, profile in (("", "dev"), ("-opt", "optimised")):
+            print(f"| ShadeCast / before, {profile} | |"
+                  f" {ratio(per_type['ours' + key], per_type['before' + key])} |")
 
 
 def main():
@@ -475,8 +531,12 @@ def main():
     parser.add_argument("--work", type=Path,
                         default=Path(tempfile.gettempdir()) / "shadecast-bench",
                         help="where the generated crates and their target directories go")
+    parser.add_argument("--before", type=Path,
+                        help="a second checkout of ShadeCast to measure beside this one")
     args = parser.parse_args()
     args.work = args.work.resolve()
+    global BEFORE
+    BEFORE = args.before.resolve() if args.before else None
     {"cold": cold, "expand": expand,
      "check": lambda args: check_identical(args.work)}[args.measurement](args)
 

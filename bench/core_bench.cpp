@@ -113,15 +113,15 @@ std::string nested_generics(std::int64_t depth) {
 }
 
 // Runs the C entry once; dies when the derive does not give tokens back.
-void derive_once(const std::vector<std::uint8_t>& wire) {
-  ShadecastBuffer out;
-  std::int32_t status = shadecast_derive(wire.data(), wire.size(), &out);
+void derive_once(const shadecast::tokens::WireTokens& wire) {
+  ShadecastOutput out;
+  std::int32_t status = shadecast_derive(shadecast::bridge::view(wire), &out);
   if (status != shadecast::bridge::kStatusTokens) {
-    std::fprintf(stderr, "core_bench: the derive aborted: %.*s\n", static_cast<int>(out.len),
-                 reinterpret_cast<const char*>(out.data));
+    std::fprintf(stderr, "core_bench: the derive aborted: %.*s\n",
+                 static_cast<int>(out.tokens.text_len), out.tokens.text);
     std::exit(1);
   }
-  benchmark::DoNotOptimize(out.data);
+  benchmark::DoNotOptimize(out.tokens.records);
   shadecast_free(out);
 }
 
@@ -141,7 +141,7 @@ std::int64_t status_kb(const char* field) {
 // The growth of the peak resident memory while one derive runs on `wire`, in kB; measured in a
 // forked child whose free heap is first given back and whose peak is reset, so that the figure
 // is the derive's alone. -1 when it cannot be measured.
-std::int64_t peak_growth_kb(const std::vector<std::uint8_t>& wire) {
+std::int64_t peak_growth_kb(const shadecast::tokens::WireTokens& wire) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t child = fork();
@@ -180,7 +180,7 @@ void BM_DeriveExampleTokens(benchmark::State& state) {
 BENCHMARK(BM_DeriveExampleTokens);
 
 void BM_DeriveExampleWire(benchmark::State& state) {
-  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(lex_or_die(kExample));
+  shadecast::tokens::WireTokens wire = shadecast::tokens::encode_wire(lex_or_die(kExample));
   for (auto _ : state) derive_once(wire);
 }
 BENCHMARK(BM_DeriveExampleWire);
@@ -194,7 +194,7 @@ void BM_DeriveExpansionRowWire(benchmark::State& state) {
     state.SkipWithError("cannot read " SHADECAST_BENCH_EXPANSION_ROW);
     return;
   }
-  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(lex_or_die(row));
+  shadecast::tokens::WireTokens wire = shadecast::tokens::encode_wire(lex_or_die(row));
   for (auto _ : state) derive_once(wire);
 }
 BENCHMARK(BM_DeriveExpansionRowWire);
@@ -211,7 +211,7 @@ void scaling(benchmark::State& state, std::string (*make)(std::int64_t)) {
     state.SkipWithError("the input does not expand into an impl");
     return;
   }
-  std::vector<std::uint8_t> wire = shadecast::tokens::encode_wire(input);
+  shadecast::tokens::WireTokens wire = shadecast::tokens::encode_wire(input);
   std::int64_t peak = peak_growth_kb(wire);
   for (auto _ : state) derive_once(wire);
   state.SetComplexityN(n);

@@ -66,22 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The C ABI runs the derive a second time, on the same tokens brought over the wire: its
   // output must be the same, spans included.
-  std::vector<std::uint8_t> wire = tokens::encode_wire(lexed.tokens);
-  ShadecastBuffer buffer{};
-  std::int32_t status = shadecast_derive(wire.data(), wire.size(), &buffer);
-  std::string_view reply(reinterpret_cast<const char*>(buffer.data), buffer.len);
+  tokens::WireTokens wire = tokens::encode_wire(lexed.tokens);
+  ShadecastOutput output{};
+  std::int32_t status = shadecast_derive(bridge::view(wire), &output);
+  std::string_view reply = bridge::text_of(output.tokens);
   if (expansion.abort_message) {
     fuzz::check(status == bridge::kStatusAbort && reply == *expansion.abort_message,
                 "the C ABI does not abort as the derive does", *expansion.abort_message);
     fuzz::check(expansion.abort_message->starts_with("failed to create the variant structure"),
                 "the derive aborts on something that is not a union", *expansion.abort_message);
-    shadecast_free(buffer);
+    shadecast_free(output);
     return 0;
   }
   fuzz::check(status == bridge::kStatusTokens, "the C ABI aborts where the derive does not",
               std::string(reply));
-  tokens::WireDecodeResult through_abi = tokens::decode_wire(buffer.data, buffer.len);
-  shadecast_free(buffer);
+  tokens::WireDecodeResult through_abi = bridge::decode(output.tokens);
+  shadecast_free(output);
   fuzz::check(!through_abi.error, "the C ABI's output does not decode",
               through_abi.error ? *through_abi.error : "");
   fuzz::check(tokens::same_tokens(expansion.tokens, through_abi.tokens, true),

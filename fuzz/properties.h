@@ -114,8 +114,7 @@ inline void check_canonical_round_trip(const tokens::TokenStream& stream) {
 
 // The wire form of `stream` decodes back into the same trees, spans included.
 inline void check_wire_round_trip(const tokens::TokenStream& stream) {
-  std::vector<std::uint8_t> wire = tokens::encode_wire(stream);
-  tokens::WireDecodeResult decoded = tokens::decode_wire(wire.data(), wire.size());
+  tokens::WireDecodeResult decoded = tokens::decode_wire(tokens::encode_wire(stream));
   check(!decoded.error, "wire form of tokens is refused", decoded.error ? *decoded.error : "");
   check(tokens::same_tokens(stream, decoded.tokens, true), "wire form decodes into other tokens",
         tokens::to_canonical_text(stream));

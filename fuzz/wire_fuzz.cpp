@@ -1,12 +1,15 @@
-// Fuzz target: the wire decoder and the C ABI, bytes in as the compiler's side would send them.
+// Fuzz target: the wire decoder and the C ABI, records in as the compiler's side would send
+// them. The fuzz input is two bytes that tell how many bytes at its end are the text
+// (little-endian), then the records' bytes (a whole number of records; the rest is dropped).
 //
-// A buffer is refused with a message or decodes into tokens that encode back into exactly the
-// same bytes. The C ABI answers every buffer with an abort message or output records that
-// decode, whose spans are the call site or spans of the input, and which the compiler's
-// constructors accept whenever the input holds only what the compiler sends.
+// Records are refused with a message or decode into tokens that encode into records which
+// decode into the same tokens again. The C ABI answers all of them with an abort message or output
+// records that decode, whose spans are the call site or spans of the input, and which the
+// compiler's constructors accept whenever the input holds only what the compiler sends.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,15 +19,26 @@
 using namespace shadecast;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tokens::WireDecodeResult decoded = tokens::decode_wire(data, size);
+  if (size < 2) return 0;
+  std::size_t text_len = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+  std::size_t record_bytes = size - 2 - text_len;
+  tokens::WireTokens input;
+  input.records.resize(record_bytes / sizeof(tokens::WireRecord));
+  if (!input.records.empty()) {
+    std::memcpy(input.records.data(), data + 2, input.records.size() * sizeof(tokens::WireRecord));
+  }
+  input.text.assign(reinterpret_cast<const char*>(data + 2 + record_bytes), text_len);
+  tokens::WireDecodeResult decoded = tokens::decode_wire(input);
   std::vector<std::uint32_t> input_spans{0};
   bool compiler_could_send = false;
   if (decoded.error) {
     fuzz::check(decoded.tokens.empty(), "tokens kept from a refused buffer");
   } else {
-    std::vector<std::uint8_t> again = tokens::encode_wire(decoded.tokens);
-    fuzz::check(again == std::vector<std::uint8_t>(data, data + size),
-                "a decoded buffer does not encode back into the same bytes");
+    // Not the same records: the decoder reads a raw identifier either way, and does not look at
+    // the fields a record does not use.
+    tokens::WireDecodeResult again = tokens::decode_wire(tokens::encode_wire(decoded.tokens));
+    fuzz::check(!again.error && tokens::same_tokens(again.tokens, decoded.tokens, true),
+                "decoded records do not encode into records of the same tokens");
     // The decoder takes more than the compiler sends (a lone apostrophe); what the compiler
     // can send must come back as what it accepts.
     compiler_could_send = fuzz::compiler_refuses(decoded.tokens, true).empty();
@@ -35,16 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::sort(input_spans.begin(), input_spans.end());
 
-  ShadecastBuffer buffer{};
-  std::int32_t status = shadecast_derive(data, size, &buffer);
+  ShadecastOutput output{};
+  std::int32_t status = shadecast_derive(bridge::view(input), &output);
   fuzz::check(status == bridge::kStatusTokens || status == bridge::kStatusAbort,
               "unknown status from the C ABI");
-  fuzz::check(buffer.len == 0 || buffer.data != nullptr, "a null buffer with a length");
+  fuzz::check(output.tokens.text_len == 0 || output.tokens.text != nullptr,
+              "a null text with a length");
+  fuzz::check(output.tokens.count == 0 || output.tokens.records != nullptr,
+              "null records with a count");
   if (decoded.error) {
     fuzz::check(status == bridge::kStatusAbort, "a refused buffer expands");
   }
   if (status == bridge::kStatusTokens) {
-    tokens::WireDecodeResult out = tokens::decode_wire(buffer.data, buffer.len);
+    tokens::WireDecodeResult out = bridge::decode(output.tokens);
     fuzz::check(!out.error, "the C ABI's output does not decode", out.error ? *out.error : "");
     if (compiler_could_send) fuzz::check_compiler_accepts(out.tokens, true);
     fuzz::for_each_tree(out.tokens, [&](const tokens::TokenStream& s, std::size_t i) {
@@ -53,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "an output span that the input does not have", std::to_string(span));
     });
   }
-  shadecast_free(buffer);
+  shadecast_free(output);
   return 0;
 }

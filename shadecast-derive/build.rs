@@ -1,20 +1,24 @@
 //! Compiles the derive's C++ core into a static library and links it into the proc-macro crate.
 //!
-//! Every layer of the core is one folder under `core/` whose `all.cpp` includes the layer's
-//! sources. The layers' unity files are compiled as a few translation units (`UNITS`), in
-//! parallel up to cargo's `NUM_JOBS`, and archived.
+//! The core's translation units ship in this crate, under `core/units/`: one folder per number
+//! of units compiled at once, each unit including the `all.cpp` of some layers or some of a
+//! layer's sources, every source in one unit of each folder. The script compiles the units of the largest folder whose number
+//! cargo's `NUM_JOBS` allows, all at once, and archives them. Each unit is compiled by its path
+//! in this crate, from this crate's folder, with flags that name no path of the target
+//! directory except the object's: the same source gives the same command in every target
+//! directory, so that compiler caches hit across them.
 //!
-//! Needs a C++20 compiler that takes GCC-style flags (GCC 10 or later, Clang 12 or later):
-//! - `CXX` names it (a program, optionally followed by arguments), else `c++`;
-//! - `CXXFLAGS` adds flags after ours; `AR` names the archiver, else `ar`;
-//! - `CXXSTDLIB` names the C++ runtime library to link (empty: none). Without it the runtime is
-//!   `c++` (libc++) on Apple, FreeBSD and OpenBSD targets and when the flags ask for
-//!   `-stdlib=libc++`, and `stdc++` (libstdc++) everywhere else.
+//! The compiler, its flags, the archiver and the C++ runtime come from the environment as Rust's
+//! C/C++ build helper reads it (`host_var`); the crate documentation lists every variable.
+//!
+//! This script only runs processes, and every user's clean build compiles it first: it keeps
+//! to plain loops over a few strings, so that it instantiates little of the standard library's
+//! generic code.
 
 use std::env;
-use std::ffi::OsString;
+use std::io::Write;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command, Output, Stdio};
+use std::process::{Child, Command, Stdio};
 
 /// The optimisation level of the core: trades the user's cold build time against the speed of
 /// every expansion. Chosen by measurement: `-Og` compiles the core as fast as `-O0` and expands
@@ -22,242 +26,301 @@ use std::process::{Child, Command, Output, Stdio};
 /// for any realistic number of derives. Measure again when the core grows; change it here.
 const OPT_LEVEL: &str = "-Og";
 
-/// How the layers are grouped into translation units when cargo allows more than one job (with
-/// one job, all layers form one unit). Every unit parses the standard headers and the core's
-/// own headers again, so each one more costs CPU time; two units of about equal cost halve the
-/// wall time of the core's build for nearly no extra CPU time. Chosen by measurement: the layers
-/// that read Rust (tokens, syntax) against those that write it. A layer not listed joins the
-/// last unit.
-const UNITS: &[&[&str]] = &[
-    &["tokens", "syntax"],
-    &["quote", "structure", "derive", "bridge"],
-];
+/// The folder of the unit sets, relative to this crate's folder.
+///
+/// A set of more units costs more CPU time (every unit reads the standard headers and the core's
+/// headers again, and makes its own copies of the inline code they share) and less wall time
+/// when its units run at once. Each set groups the layers so that its largest unit costs little
+/// more than an even share, with the least total cost, by the instructions the compiler spends
+/// (tests/build/unit_costs.py measures them): GCC 12 at `-Og` spends 13.0 billion on the one
+/// unit; 7.9 and 7.3 on the two, which split the tokens layer (whole layers would give 8.7 and
+/// 6.5 at best); 5.8, 5.8 and 5.5 on the three. More units would cost more CPU time again for
+/// less wall time saved each.
+const UNITS: &str = "core/units";
 
 const LIBRARY: &str = "shadecast_core";
+
+/// The flag that makes Clang compile against libc++, whose runtime is then linked.
+const LIBCXX_FLAG: &str = "-stdlib=libc++";
 
 const REQUIREMENT: &str = "shadecast-derive needs a C++20 compiler that takes GCC-style flags \
      (GCC 10 or later, or Clang 12 or later); set CXX to choose one";
 
+/// Compiler wrappers that `CXX` may name before the compiler, as in `ccache g++`.
+const CXX_WRAPPERS: [&str; 6] = [
+    "ccache",
+    "sccache",
+    "distcc",
+    "icecc",
+    "cachepot",
+    "buildcache",
+];
+
+/// Wrappers that `RUSTC_WRAPPER` may name which cache C++ compilations too; they wrap the C++
+/// compiler when `CXX` names no wrapper of its own.
+const RUSTC_WRAPPERS_FOR_CXX: [&str; 3] = ["sccache", "cachepot", "buildcache"];
+
 fn main() {
-    let manifest_dir =
-        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
+    let crate_dir = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
-    let core = manifest_dir.join("core");
     println!("cargo:rerun-if-changed=core");
-    for var in ["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"] {
-        println!("cargo:rerun-if-env-changed={var}");
-    }
-
-    let target = env::var("TARGET").unwrap_or_default();
+    // A proc macro runs inside the compiler, so cargo builds it, and runs this script, for the
+    // machine the compiler runs on: TARGET is the host, also when the user's crate is
+    // cross-compiled.
+    let target = env::var("TARGET").expect("TARGET");
     if target.ends_with("-msvc") {
-        fail(
-            "shadecast-derive cannot build its C++ core for MSVC targets yet",
-            "",
-        );
+        fail(&msvc_refusal(&target));
     }
+    let windows = has_part(&target, "windows");
 
-    let (program, mut base_args) = compiler();
-    let extra_flags = split_flags(&env::var("CXXFLAGS").unwrap_or_default());
-    base_args.extend(["-std=c++20", "-fPIC", OPT_LEVEL].map(String::from));
-    base_args.push(format!("-I{}", core.display()));
-    base_args.extend(extra_flags.iter().cloned());
+    let mut command = compiler_command(&target, windows);
+    let flags = words(&host_var("CXXFLAGS", &target).unwrap_or_default());
+    let libcxx_asked =
+        command.contains(&String::from(LIBCXX_FLAG)) || flags.contains(&String::from(LIBCXX_FLAG));
+    command.push(String::from("-std=c++20"));
+    // Windows objects need no position-independent code to go into a DLL, and Clang refuses
+    // the flag for some Windows targets; Rust's C/C++ build helper leaves it out there too.
+    if !windows {
+        command.push(String::from("-fPIC"));
+    }
+    command.push(String::from(OPT_LEVEL));
+    command.push(String::from("-Icore"));
+    command.extend(flags);
+    let program = command.remove(0);
 
     let jobs = env::var("NUM_JOBS")
         .ok()
-        .and_then(|n| n.parse::<usize>().ok())
-        .unwrap_or(1)
-        .max(1);
-    let units = write_units(&out_dir, &layers(&core), jobs);
+        .and_then(|n| n.parse().ok())
+        .unwrap_or(1);
+    let units = units(&crate_dir, jobs);
+    let mut compilers: Vec<(&Path, Child)> = Vec::new();
     let mut objects = Vec::new();
-    let mut running: Vec<(PathBuf, Child)> = Vec::new();
-    let mut failures = Vec::new();
     for unit in &units {
-        if running.len() == jobs {
-            let (unit, child) = running.remove(0);
-            finish(&unit, child, &mut failures);
-        }
-        let object = unit.with_extension("o");
-        let child = Command::new(&program)
-            .args(&base_args)
+        let object = out_dir
+            .join(unit.file_stem().expect("unit name"))
+            .with_extension("o");
+        let compiler = Command::new(&program)
+            .args(&command)
             .arg("-c")
             .arg(unit)
             .arg("-o")
             .arg(&object)
+            .current_dir(&crate_dir)
             .stdin(Stdio::null())
             .stdout(Stdio::piped())
             .stderr(Stdio::piped())
-            .spawn()
-            .unwrap_or_else(|error| {
-                fail(
-                    &format!("{REQUIREMENT}: could not run `{program}`: {error}"),
-                    "",
-                )
-            });
-        running.push((unit.clone(), child));
+            .spawn();
+        match compiler {
+            Ok(compiler) => compilers.push((unit, compiler)),
+            Err(error) => fail(&format!(
+                "{REQUIREMENT}: could not run `{program}`: {error}"
+            )),
+        }
         objects.push(object);
     }
-    for (unit, child) in running {
-        finish(&unit, child, &mut failures);
+    // The messages of each unit that fails, one unit after the other, then what failed.
+    let mut failed = None;
+    for (unit, compiler) in compilers {
+        match compiler.wait_with_output() {
+            Ok(output) if output.status.success() => {}
+            Ok(output) => {
+                show(&output.stdout);
+                show(&output.stderr);
+                failed = failed.or(Some(unit));
+            }
+            Err(error) => fail(&format!("waiting for `{program}` failed: {error}")),
+        }
     }
-    if let Some((unit, output)) = failures.first() {
-        let log = format!(
-            "{}{}",
-            String::from_utf8_lossy(&output.stdout),
-            String::from_utf8_lossy(&output.stderr)
-        );
-        fail(
-            &format!("{REQUIREMENT}: `{program}` failed on {}", unit.display()),
-            &log,
-        );
+    if let Some(unit) = failed {
+        fail(&format!(
+            "{REQUIREMENT}: `{program}` failed on {} in {}",
+            unit.display(),
+            crate_dir.display()
+        ));
     }
 
     let archive = out_dir.join(format!("lib{LIBRARY}.a"));
-    // `ar` adds to an existing archive; start afresh so that no object of a removed unit stays.
+    // `ar` adds to an existing archive; start afresh so that no object of another unit stays.
     let _ = std::fs::remove_file(&archive);
-    let archiver = env::var("AR").unwrap_or_else(|_| String::from("ar"));
-    let output = Command::new(&archiver)
+    let mut archiver = words(&host_var("AR", &target).unwrap_or_default());
+    if archiver.is_empty() {
+        archiver.push(String::from("ar"));
+    }
+    let archived = Command::new(&archiver[0])
+        .args(&archiver[1..])
         .arg("crs")
         .arg(&archive)
         .args(&objects)
-        .output()
-        .unwrap_or_else(|error| {
-            fail(
-                &format!("shadecast-derive could not run the archiver `{archiver}`: {error}"),
-                "",
-            )
-        });
-    if !output.status.success() {
-        fail(
-            &format!("the archiver `{archiver}` failed"),
-            &String::from_utf8_lossy(&output.stderr),
-        );
+        .stdin(Stdio::null())
+        .output();
+    match archived {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => {
+            show(&output.stderr);
+            fail(&format!("the archiver `{}` failed", archiver[0]));
+        }
+        Err(error) => fail(&format!(
+            "shadecast-derive could not run the archiver `{}`: {error}",
+            archiver[0]
+        )),
     }
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={LIBRARY}");
     // ELF linkers leave undefined symbols of a shared library for load time, where the compiler
     // would report only that it cannot load the derive; make them a link error instead.
-    if target.contains("-linux-") {
+    if has_part(&target, "linux") {
         println!("cargo:rustc-link-arg=-Wl,--no-undefined");
     }
-    let runtime = cxx_runtime(&target, &extra_flags);
+    let runtime = match host_var("CXXSTDLIB", &target) {
+        Some(runtime) => runtime,
+        None if libcxx_asked || uses_libcxx(&target) => String::from("c++"),
+        None => String::from("stdc++"),
+    };
     if !runtime.is_empty() {
         println!("cargo:rustc-link-lib=dylib={runtime}");
     }
 }
 
-/// The compiler program and the arguments given with it in `CXX` (such as `ccache g++`).
-fn compiler() -> (String, Vec<String>) {
-    let cxx = env::var("CXX").unwrap_or_default();
-    let mut words = split_flags(&cxx).into_iter();
-    match words.next() {
-        Some(program) => (program, words.collect()),
-        None => (String::from("c++"), Vec::new()),
+/// The value of the variable `var` for the host, looked up as Rust's C/C++ build helper does:
+/// the first one set of `<var>_<target>`, `<var>_<target with underscores>`, `HOST_<var>` and
+/// `<var>`, where the target is the host (see `main`). Cargo runs the script again when any of
+/// them changes.
+fn host_var(var: &str, target: &str) -> Option<String> {
+    let names = [
+        format!("{var}_{target}"),
+        format!("{var}_{}", underscored(target)),
+        format!("HOST_{var}"),
+        String::from(var),
+    ];
+    for name in &names {
+        println!("cargo:rerun-if-env-changed={name}");
     }
-}
-
-fn split_flags(flags: &str) -> Vec<String> {
-    flags.split_whitespace().map(String::from).collect()
-}
-
-/// The layers: the folders under `core` with an `all.cpp`, sorted by name.
-fn layers(core: &Path) -> Vec<String> {
-    let entries = std::fs::read_dir(core).unwrap_or_else(|error| {
-        fail(
-            &format!("cannot read the core's folder {}: {error}", core.display()),
-            "",
-        )
-    });
-    let mut layers = Vec::new();
-    for entry in entries.flatten() {
-        if entry.path().join("all.cpp").is_file() {
-            layers.push(entry.file_name().to_string_lossy().into_owned());
+    for name in &names {
+        if let Some(value) = env::var_os(name) {
+            match value.into_string() {
+                Ok(value) => return Some(value),
+                Err(_) => fail(&format!("{name} is not valid UTF-8")),
+            }
         }
     }
-    layers.sort();
-    if layers.is_empty() {
-        fail(
-            &format!("no core/<layer>/all.cpp found under {}", core.display()),
-            "",
-        );
-    }
-    layers
+    None
 }
 
-/// Writes the translation units into `out_dir`, each including its layers' `all.cpp` (found
-/// through `-I core`), and returns their paths: one unit with every layer for one job, else the
-/// groups of `UNITS`, leaving out the empty ones.
-fn write_units(out_dir: &Path, layers: &[String], jobs: usize) -> Vec<PathBuf> {
-    let mut groups: Vec<Vec<&str>> = if jobs == 1 {
-        vec![Vec::new()]
-    } else {
-        vec![Vec::new(); UNITS.len()]
+/// The compiler and the arguments that come with it: the words of `CXX` (such as `ccache g++`),
+/// else `c++` (`g++` on Windows, where MinGW-w64 always has it); behind the compiler cache that
+/// `RUSTC_WRAPPER` names when it caches C++ too and `CXX` names no wrapper.
+fn compiler_command(target: &str, windows: bool) -> Vec<String> {
+    let mut command = words(&host_var("CXX", target).unwrap_or_default());
+    if command.is_empty() {
+        command.push(String::from(if windows { "g++" } else { "c++" }));
+    }
+    if !CXX_WRAPPERS.contains(&program_name(&command[0])) {
+        if let Some(wrapper) = env::var_os("RUSTC_WRAPPER").and_then(|w| w.into_string().ok()) {
+            if RUSTC_WRAPPERS_FOR_CXX.contains(&program_name(&wrapper)) {
+                command.insert(0, wrapper);
+            }
+        }
+    }
+    command
+}
+
+/// A program's name without its folder and extension: `sccache` for `/usr/bin/sccache.exe`.
+fn program_name(program: &str) -> &str {
+    let path = Path::new(program);
+    path.file_stem()
+        .and_then(|stem| stem.to_str())
+        .unwrap_or(program)
+}
+
+fn words(text: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    for word in text.split_ascii_whitespace() {
+        words.push(String::from(word));
+    }
+    words
+}
+
+/// Whether `part` is one of the parts of the target triple that dashes separate.
+fn has_part(target: &str, part: &str) -> bool {
+    for each in target.split('-') {
+        if each == part {
+            return true;
+        }
+    }
+    false
+}
+
+fn underscored(target: &str) -> String {
+    let mut text = String::with_capacity(target.len());
+    for c in target.chars() {
+        text.push(if c == '-' { '_' } else { c });
+    }
+    text
+}
+
+/// Whether the platform's C++ runtime is libc++ rather than libstdc++.
+fn uses_libcxx(target: &str) -> bool {
+    has_part(target, "apple") || has_part(target, "freebsd") || has_part(target, "openbsd")
+}
+
+/// The units to compile, relative to `crate_dir`: those of the set of the most units that `jobs`
+/// compilers can build at once, sorted by name. A set is a folder of `UNITS` named by its number
+/// of units.
+fn units(crate_dir: &Path, jobs: usize) -> Vec<PathBuf> {
+    let mut size = jobs.max(1);
+    while size > 1 && !crate_dir.join(UNITS).join(size.to_string()).is_dir() {
+        size -= 1;
+    }
+    let set = Path::new(UNITS).join(size.to_string());
+    let entries = match std::fs::read_dir(crate_dir.join(&set)) {
+        Ok(entries) => entries,
+        Err(error) => fail(&format!("cannot read {}: {error}", set.display())),
     };
-    for layer in layers {
-        let group = UNITS
-            .iter()
-            .position(|unit| unit.contains(&layer.as_str()))
-            .unwrap_or(UNITS.len() - 1)
-            .min(groups.len() - 1);
-        groups[group].push(layer);
+    let mut units: Vec<PathBuf> = Vec::new();
+    for entry in entries {
+        let Ok(entry) = entry else { continue };
+        let unit = set.join(entry.file_name());
+        if unit.extension().is_some_and(|extension| extension == "cpp") {
+            // Sorted as they come (a set has a few units), for the same archive on every run.
+            let at = units
+                .iter()
+                .position(|other| unit < *other)
+                .unwrap_or(units.len());
+            units.insert(at, unit);
+        }
     }
-    let mut units = Vec::new();
-    for (index, group) in groups.iter().filter(|group| !group.is_empty()).enumerate() {
-        let mut text = String::from("// Generated by shadecast-derive's build script.\n");
-        for layer in group {
-            text.push_str(&format!("#include \"{layer}/all.cpp\"\n"));
-        }
-        let unit = out_dir.join(format!("core_unit_{index}.cpp"));
-        // Left alone when unchanged, so that its time stamp does not change either.
-        if std::fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
-            std::fs::write(&unit, text).unwrap_or_else(|error| {
-                fail(&format!("cannot write {}: {error}", unit.display()), "")
-            });
-        }
-        units.push(unit);
+    if units.len() != size {
+        fail(&format!("{} should hold {size} units", set.display()));
     }
     units
 }
 
-fn finish(unit: &Path, child: Child, failures: &mut Vec<(PathBuf, Output)>) {
-    match child.wait_with_output() {
-        Ok(output) if output.status.success() => {}
-        Ok(output) => failures.push((unit.to_path_buf(), output)),
-        Err(error) => fail(
-            &format!(
-                "waiting for the C++ compiler on {} failed: {error}",
-                unit.display()
-            ),
-            "",
-        ),
-    }
+/// The refusal of an MSVC host, with what works instead.
+fn msvc_refusal(target: &str) -> String {
+    let arch = target.split('-').next().unwrap_or(target);
+    // Rust's GNU toolchain for ARM64 Windows is the LLVM-based one.
+    let gnu = if arch == "aarch64" { "gnullvm" } else { "gnu" };
+    let gnu_host = format!("{arch}-pc-windows-{gnu}");
+    format!(
+        "shadecast-derive cannot build its C++ core with MSVC yet: the compiler runs the derive \
+         on its host, `{target}`.\n\
+         What works instead is a GNU-toolchain host, with MinGW-w64's g++ on PATH (or CXX naming \
+         another GCC- or Clang-style compiler, such as `clang++`):\n\
+         \x20   rustup toolchain install stable-{gnu_host}\n\
+         \x20   cargo +stable-{gnu_host} build\n\
+         Your crate can still be built for MSVC from there: `rustup target add {target}`, then \
+         build with `--target {target}`."
+    )
 }
 
-/// The C++ runtime library to link; empty for none.
-fn cxx_runtime(target: &str, flags: &[String]) -> String {
-    if let Some(runtime) = env::var_os("CXXSTDLIB").map(OsString::into_string) {
-        return runtime.unwrap_or_else(|_| fail("CXXSTDLIB is not valid UTF-8", ""));
-    }
-    let (_, cxx_args) = compiler();
-    let libcxx_asked = cxx_args
-        .iter()
-        .chain(flags)
-        .any(|flag| flag == "-stdlib=libc++");
-    let libcxx_default = ["apple", "freebsd", "openbsd"]
-        .iter()
-        .any(|os| target.contains(os));
-    String::from(if libcxx_asked || libcxx_default {
-        "c++"
-    } else {
-        "stdc++"
-    })
+/// Passes a tool's output on to cargo, which shows it when the build fails.
+fn show(output: &[u8]) {
+    let _ = std::io::stderr().write_all(output);
 }
 
-/// Stops the build with `message` (and the tool's output `log`), which cargo shows the user.
-fn fail(message: &str, log: &str) -> ! {
+/// Stops the build with `message`, which cargo shows the user.
+fn fail(message: &str) -> ! {
     eprintln!("error: {message}");
-    if !log.is_empty() {
-        eprintln!("{log}");
-    }
     std::process::exit(1);
 }

@@ -37,7 +37,7 @@ cmake --build "$prefix-asan" --target unit_tests corpus_roundtrip
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$prefix-asan/unit_tests" --gtest_brief=1
-"$prefix-asan/corpus_roundtrip" --if-exists /usr/share/cargo/registry
+"$prefix-asan/corpus_roundtrip" --crates tests/corpus/crates.txt --registry /usr/share/cargo/registry
 
 echo "== ThreadSanitizer: concurrency test"
 configure "$prefix-tsan" thread

@@ -12,33 +12,62 @@
 //! # Building
 //!
 //! The build script needs a C++20 compiler that takes GCC-style flags (GCC 10 or later, or
-//! Clang 12 or later) and nothing else; the core uses only the C++ standard library. It reads:
+//! Clang 12 or later) and nothing else; the core uses only the C++ standard library. A proc
+//! macro runs inside the compiler, so the core is built for the host, the machine the compiler
+//! runs on, also when your crate is cross-compiled for another target.
 //!
-//! - `CXX`: the compiler, optionally followed by arguments (such as `ccache g++`); else `c++`;
-//! - `CXXFLAGS`: flags added after the build script's own;
-//! - `AR`: the archiver; else `ar`;
+//! The build script reads each variable `VAR` below as Rust's usual C/C++ build helper does for
+//! the host: the first one set of `VAR_<host>`, `VAR_<host with underscores>`, `HOST_VAR` and
+//! `VAR` (for an x86-64 Linux host: `CXX_x86_64-unknown-linux-gnu`,
+//! `CXX_x86_64_unknown_linux_gnu`, `HOST_CXX`, `CXX`), and builds again when any of them
+//! changes. A cross-compiling setup that exports `CXX` for its target keeps the host's compiler
+//! by setting `HOST_CXX` or `CXX_<host with underscores>` as well.
+//!
+//! - `CXX`: the compiler, optionally after a wrapper and followed by arguments (such as
+//!   `ccache g++`); else `c++` (`g++` on Windows);
+//! - `CXXFLAGS`: flags added after the build script's own (`-std=c++20 -fPIC -Og`; no `-fPIC`
+//!   on Windows);
+//! - `AR`: the archiver, optionally followed by arguments; else `ar`;
 //! - `CXXSTDLIB`: the C++ runtime library to link (empty for none); else `c++` (libc++) on
-//!   Apple, FreeBSD and OpenBSD targets or when the flags ask for `-stdlib=libc++`, and
+//!   Apple, FreeBSD and OpenBSD hosts or when `CXX` or `CXXFLAGS` holds `-stdlib=libc++`, and
 //!   `stdc++` (libstdc++) everywhere else.
 //!
-//! MSVC targets are not supported yet.
+//! It also reads `RUSTC_WRAPPER`: when that names sccache, cachepot or buildcache (compiler
+//! caches that cache C++ too) and `CXX` names no wrapper of its own (ccache, sccache, distcc,
+//! icecc, cachepot, buildcache), the wrapper runs the C++ compiler too. And cargo's `NUM_JOBS`:
+//! the core is compiled as one, two or three translation units at once, as many as the jobs
+//! allow. The units are compiled from this crate's folder by their paths in it, and no flag but
+//! the object's names the target directory, so compiler caches hit across target directories
+//! and projects.
+//!
+//! Windows hosts build with the GNU toolchain (`x86_64-pc-windows-gnu`, with MinGW-w64's g++ on
+//! `PATH`). MSVC hosts are not supported yet: the build stops and says how to build with a GNU
+//! host instead, from which your crate can still be built for an MSVC target.
 //!
 //! # The wire form
 //!
-//! Both directions use one record per token tree, groups as an open record, their content and a
-//! close record; integers are little-endian. Spans cross as `u32` indices into a table that only
-//! this side holds; index 0 is the call site, and every input token and group gets an index of
-//! its own. In the output, an index with its top bit set names a span that resolves names at the
-//! call site and points messages at the table entry that the other bits index.
+//! Both directions use an array of fixed records, one per token tree, groups as an open record,
+//! their content and a close record, and one text holding the names of the identifiers and the
+//! texts of the literals, back to back in record order. A record is twelve bytes: `tag`,
+//! `byte`, `flag`, an unused byte, `span` and `length` (`u32`s in the machine's byte order).
+//! Spans cross as indices into a table that only this side holds; index 0 is the call site,
+//! and every input token and group gets an index of its own. In the output, an index with its
+//! top bit set names a span that resolves names at the call site and points messages at the
+//! table entry that the other bits index.
 //!
-//! | tag | record         | payload                                                     |
-//! |-----|----------------|-------------------------------------------------------------|
-//! | 0   | identifier     | span, `u32` length, UTF-8 name                              |
-//! | 1   | raw identifier | span, `u32` length, UTF-8 name without `r#`                 |
-//! | 2   | punctuation    | span, ASCII character, spacing (0 alone, 1 joint)           |
-//! | 3   | literal        | span, `u32` length, UTF-8 text as written                   |
-//! | 4   | group open     | span, delimiter (0 parenthesis, 1 brace, 2 bracket, 3 none) |
-//! | 5   | group close    | nothing                                                     |
+//! | tag | record         | fields                                                             |
+//! |-----|----------------|--------------------------------------------------------------------|
+//! | 0   | identifier     | span; `length` bytes of text: as printed (`r#` marks a raw one)    |
+//! | 1   | raw identifier | span; `length` bytes of text: the name without `r#`                |
+//! | 2   | punctuation    | span; `byte` the ASCII character, `flag` 1 when joint              |
+//! | 3   | literal        | span; `length` bytes of text, as written                           |
+//! | 4   | group open     | span; `byte` the delimiter (0 parenthesis, 1 brace, 2 bracket, 3 none) |
+//! | 5   | group close    | nothing                                                            |
+//!
+//! In the output an identifier with `flag` 1 is `$crate`. The core hands over with its records
+//! how many token trees they hold and how deep their groups nest, so that the rebuild sizes
+//! what it fills once. The bridge runs in the user's dev profile, unoptimised: it does as
+//! little per token as it can, and leaves every check of the input to the core.
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -46,15 +75,11 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 // run there as doctests.
 #[proc_macro_derive(ShadeCast, attributes(shadecast))]
 pub fn sc_derive(input: TokenStream) -> TokenStream {
-    let mut input_table = InputTable {
-        spans: vec![Span::call_site()],
-        dollar_crates: Vec::new(),
-    };
-    let wire = encode(input, &mut input_table);
-    let reply = Reply::call(&wire);
+    let input = Input::encode(input);
+    let reply = Reply::call(&input);
     match reply.status {
-        STATUS_TOKENS => rebuild(reply.bytes(), &input_table),
-        STATUS_ABORT => panic!("{}", String::from_utf8_lossy(reply.bytes())),
+        STATUS_TOKENS => reply.rebuild(&input),
+        STATUS_ABORT => panic!("{}", String::from_utf8_lossy(reply.text())),
         status => panic!("the ShadeCast derive's core returned the unknown status {status}"),
     }
 }
@@ -72,231 +97,134 @@ const CALL_SITE_RESOLUTION: u32 = 0x8000_0000;
 const STATUS_TOKENS: i32 = 0;
 const STATUS_ABORT: i32 = 1;
 
-/// A byte buffer that the core allocated; only the core frees it (`shadecast_free`).
+/// One record of the wire form.
 #[repr(C)]
 #[derive(Clone, Copy)]
-struct Buffer {
-    data: *const u8,
-    len: usize,
+struct Record {
+    tag: u8,
+    byte: u8,
+    flag: u8,
+    unused: u8,
+    span: u32,
+    length: u32,
+}
+
+const _: () = assert!(core::mem::size_of::<Record>() == 12 && core::mem::align_of::<Record>() == 4);
+
+/// Records and their text, as they cross the C ABI in either direction.
+#[repr(C)]
+#[derive(Clone, Copy)]
+struct Tokens {
+    records: *const Record,
+    count: usize,
+    text: *const u8,
+    text_len: usize,
+}
+
+/// What the core hands back; only the core frees it (`shadecast_free`).
+#[repr(C)]
+#[derive(Clone, Copy)]
+struct Output {
+    tokens: Tokens,
+    trees: usize,
+    depth: usize,
     owner: *mut core::ffi::c_void,
 }
 
 extern "C" {
-    /// Expands the derive on the wire records `input[..len]`. Always fills `out`; returns 0 when
-    /// `out` holds the output records, 1 when it holds an abort message (UTF-8).
-    fn shadecast_derive(input: *const u8, len: usize, out: *mut Buffer) -> i32;
-    /// Frees a buffer that `shadecast_derive` filled.
-    fn shadecast_free(buffer: Buffer);
+    /// Expands the derive on `input`. Always fills `out`; returns 0 when `out` holds the output
+    /// records, 1 when its text is an abort message (UTF-8).
+    fn shadecast_derive(input: Tokens, out: *mut Output) -> i32;
+    /// Frees what `shadecast_derive` filled in.
+    fn shadecast_free(output: Output);
 }
 
-/// The core's answer to one call; gives its buffer back to the core when dropped, also while a
-/// panic unwinds.
-struct Reply {
-    status: i32,
-    buffer: Buffer,
-}
-
-impl Reply {
-    fn call(input: &[u8]) -> Reply {
-        let mut buffer = Buffer {
-            data: core::ptr::null(),
-            len: 0,
-            owner: core::ptr::null_mut(),
-        };
-        // SAFETY: `input` is valid for `input.len()` bytes during the call, and `buffer` is a
-        // valid place for the core to write its answer to.
-        let status = unsafe { shadecast_derive(input.as_ptr(), input.len(), &mut buffer) };
-        Reply { status, buffer }
-    }
-
-    fn bytes(&self) -> &[u8] {
-        if self.buffer.len == 0 {
-            return &[];
-        }
-        if self.buffer.data.is_null() {
-            panic!(
-                "the ShadeCast derive's core returned a null buffer of {} bytes",
-                self.buffer.len
-            );
-        }
-        // SAFETY: the core hands out `len` initialised bytes at `data`, which stay valid and
-        // unchanged until the buffer is freed in `drop`.
-        unsafe { core::slice::from_raw_parts(self.buffer.data, self.buffer.len) }
-    }
-}
-
-impl Drop for Reply {
-    fn drop(&mut self) {
-        // SAFETY: the buffer came from `shadecast_derive` and is freed exactly once, here.
-        unsafe { shadecast_free(self.buffer) }
-    }
-}
-
-/// Flattens `input` into wire records in one pass (groups through an explicit stack, so deep
-/// nesting cannot overflow the stack), giving every token and group its own entry in the span
-/// table.
-fn encode(input: TokenStream, table: &mut InputTable) -> Vec<u8> {
-    use core::fmt::Write;
-    let spans = &mut table.spans;
-    let mut out = Vec::new();
-    // The text of the current identifier or literal, written into one buffer for all of them.
-    let mut text = String::new();
-    let mut levels = vec![input.into_iter()];
-    while let Some(level) = levels.last_mut() {
-        let Some(tree) = level.next() else {
-            levels.pop();
-            if !levels.is_empty() {
-                out.push(TAG_CLOSE);
-            }
-            continue;
-        };
-        match tree {
-            TokenTree::Ident(ident) => {
-                text.clear();
-                write!(text, "{ident}").expect("writing to a String cannot fail");
-                let (tag, name) = match text.strip_prefix("r#") {
-                    Some(name) => (TAG_RAW_IDENT, name),
-                    None => (TAG_IDENT, text.as_str()),
-                };
-                push_head(&mut out, tag, spans, ident.span());
-                push_text(&mut out, name);
-                if name == "$crate" {
-                    table.dollar_crates.push((spans.len() - 1, ident));
-                }
-            }
-            TokenTree::Punct(punct) => {
-                push_head(&mut out, TAG_PUNCT, spans, punct.span());
-                // The compiler's punctuation characters are all ASCII.
-                let spacing = match punct.spacing() {
-                    Spacing::Alone => 0,
-                    Spacing::Joint => 1,
-                };
-                out.extend_from_slice(&[punct.as_char() as u8, spacing]);
-            }
-            TokenTree::Literal(literal) => {
-                push_head(&mut out, TAG_LITERAL, spans, literal.span());
-                text.clear();
-                write!(text, "{literal}").expect("writing to a String cannot fail");
-                push_text(&mut out, &text);
-            }
-            TokenTree::Group(group) => {
-                push_head(&mut out, TAG_OPEN, spans, group.span());
-                out.push(match group.delimiter() {
-                    Delimiter::Parenthesis => 0,
-                    Delimiter::Brace => 1,
-                    Delimiter::Bracket => 2,
-                    Delimiter::None => 3,
-                });
-                levels.push(group.stream().into_iter());
-            }
-        }
-    }
-    out
-}
-
-/// Writes a record's tag and the index of its span, which joins the span table, in one step.
-fn push_head(out: &mut Vec<u8>, tag: u8, spans: &mut Vec<Span>, span: Span) {
-    let index = spans.len();
-    if index >= CALL_SITE_RESOLUTION as usize {
-        panic!("more tokens than the ShadeCast derive can index");
-    }
-    spans.push(span);
-    let [b0, b1, b2, b3] = (index as u32).to_le_bytes();
-    out.extend_from_slice(&[tag, b0, b1, b2, b3]);
-}
-
-fn push_text(out: &mut Vec<u8>, text: &str) {
-    let len = text.len();
-    if len > u32::MAX as usize {
-        panic!("a token too long for the ShadeCast derive");
-    }
-    out.extend_from_slice(&(len as u32).to_le_bytes());
-    out.extend_from_slice(text.as_bytes());
-}
-
-/// Builds the token stream that the core's output records describe. Each record is checked as
-/// it is read, before its token is made; a malformed record stops the derive with a panic.
-fn rebuild(bytes: &[u8], table: &InputTable) -> TokenStream {
-    let spans = &table.spans[..];
-    let mut records = Records::new(bytes, spans.len());
-    // The trees of the groups being filled, innermost last, and of the top level.
-    let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
-    let mut current: Vec<TokenTree> = Vec::new();
-    loop {
-        let record = match records.next_record() {
-            Ok(Some(record)) => record,
-            Ok(None) => break,
-            Err(error) => {
-                panic!("the ShadeCast derive's core returned malformed tokens: {error}")
-            }
-        };
-        let tree = match record {
-            Record::Ident { span, name, raw } => {
-                let ident = if raw {
-                    Ident::new_raw(name, span.resolve(spans))
-                } else if name == "$crate" {
-                    table
-                        .dollar_crate(span.index)
-                        .unwrap_or_else(|| Ident::new(name, span.resolve(spans)))
-                } else {
-                    Ident::new(name, span.resolve(spans))
-                };
-                TokenTree::Ident(ident)
-            }
-            Record::Punct { span, ch, joint } => {
-                let mut punct = Punct::new(
-                    ch,
-                    if joint {
-                        Spacing::Joint
-                    } else {
-                        Spacing::Alone
-                    },
-                );
-                punct.set_span(span.resolve(spans));
-                TokenTree::Punct(punct)
-            }
-            Record::Literal { span, text } => {
-                let mut literal: Literal = text.parse().unwrap_or_else(|_| {
-                    panic!("the ShadeCast derive's core returned a literal that does not parse: {text}")
-                });
-                literal.set_span(span.resolve(spans));
-                TokenTree::Literal(literal)
-            }
-            Record::Open { span, delimiter } => {
-                open.push((
-                    delimiter,
-                    span.resolve(spans),
-                    core::mem::take(&mut current),
-                ));
-                continue;
-            }
-            Record::Close => {
-                // `Records` checked that this close has its open.
-                let (delimiter, span, outer) = open.pop().expect("balanced groups");
-                let mut group = Group::new(
-                    delimiter,
-                    core::mem::replace(&mut current, outer)
-                        .into_iter()
-                        .collect(),
-                );
-                group.set_span(span);
-                TokenTree::Group(group)
-            }
-        };
-        current.push(tree);
-    }
-    current.into_iter().collect()
-}
-
-/// What the rebuild needs of the input: the span of every input token and group (index 0 is the
-/// call site), and the input's `$crate` identifiers, which older compilers refuse to make anew
-/// with `Ident::new`, so they go back as they came.
-struct InputTable {
+/// The input in the wire form, and what the rebuild needs of it: the span of every input token
+/// and group (index 0 is the call site), and the input's `$crate` identifiers, which older
+/// compilers refuse to make anew with `Ident::new`, so they go back as they came.
+struct Input {
+    records: Vec<Record>,
+    text: String,
     spans: Vec<Span>,
     dollar_crates: Vec<(usize, Ident)>,
 }
 
-impl InputTable {
+impl Input {
+    /// Flattens `input` in one pass, groups through an explicit stack, so that deep nesting
+    /// cannot overflow the stack. Per token it pushes a record and a span, and writes the text
+    /// of an identifier or a literal as the compiler prints it straight into the one text.
+    fn encode(input: TokenStream) -> Input {
+        use core::fmt::Write;
+        let mut records = Vec::with_capacity(256);
+        let mut text = String::with_capacity(1024);
+        let mut spans = Vec::with_capacity(256);
+        spans.push(Span::call_site());
+        let mut dollar_crates = Vec::new();
+        let mut levels = Vec::with_capacity(8);
+        levels.push(input.into_iter());
+        while let Some(level) = levels.last_mut() {
+            let Some(tree) = level.next() else {
+                levels.pop();
+                if !levels.is_empty() {
+                    records.push(record(TAG_CLOSE, 0, 0, 0, 0));
+                }
+                continue;
+            };
+            // Checked once for all at the end: no index or length overflows before that.
+            let span = spans.len() as u32;
+            let start = text.len();
+            match tree {
+                TokenTree::Ident(ident) => {
+                    spans.push(ident.span());
+                    // Writing to a `String` cannot fail.
+                    let _ = write!(text, "{ident}");
+                    let length = text.len() - start;
+                    if length == 6 && &text[start..] == "$crate" {
+                        dollar_crates.push((span as usize, ident));
+                    }
+                    records.push(record(TAG_IDENT, 0, 0, span, length as u32));
+                }
+                TokenTree::Punct(punct) => {
+                    spans.push(punct.span());
+                    // The compiler's punctuation characters are all ASCII.
+                    let joint = punct.spacing() == Spacing::Joint;
+                    records.push(record(
+                        TAG_PUNCT,
+                        punct.as_char() as u8,
+                        joint as u8,
+                        span,
+                        0,
+                    ));
+                }
+                TokenTree::Literal(literal) => {
+                    spans.push(literal.span());
+                    let _ = write!(text, "{literal}");
+                    records.push(record(TAG_LITERAL, 0, 0, span, (text.len() - start) as u32));
+                }
+                TokenTree::Group(group) => {
+                    spans.push(group.span());
+                    let delimiter = match group.delimiter() {
+                        Delimiter::Parenthesis => 0,
+                        Delimiter::Brace => 1,
+                        Delimiter::Bracket => 2,
+                        Delimiter::None => 3,
+                    };
+                    records.push(record(TAG_OPEN, delimiter, 0, span, 0));
+                    levels.push(group.stream().into_iter());
+                }
+            }
+        }
+        if spans.len() > CALL_SITE_RESOLUTION as usize || text.len() > u32::MAX as usize {
+            panic!("an item too large for the ShadeCast derive");
+        }
+        Input {
+            records,
+            text,
+            spans,
+            dollar_crates,
+        }
+    }
+
     fn dollar_crate(&self, span_index: usize) -> Option<Ident> {
         self.dollar_crates
             .iter()
@@ -305,421 +233,175 @@ impl InputTable {
     }
 }
 
-/// A span of the output, checked against the span table.
-#[derive(Clone, Copy, Debug, PartialEq)]
-struct SpanRef {
-    index: usize,
-    call_site_resolution: bool,
-}
-
-impl SpanRef {
-    fn resolve(self, spans: &[Span]) -> Span {
-        let span = spans[self.index];
-        if self.call_site_resolution {
-            Span::call_site().located_at(span)
-        } else {
-            span
-        }
-    }
-}
-
-/// One output record.
-#[derive(Debug, PartialEq)]
-enum Record<'a> {
-    Ident {
-        span: SpanRef,
-        name: &'a str,
-        raw: bool,
-    },
-    Punct {
-        span: SpanRef,
-        ch: char,
-        joint: bool,
-    },
-    Literal {
-        span: SpanRef,
-        text: &'a str,
-    },
-    Open {
-        span: SpanRef,
-        delimiter: Delimiter,
-    },
-    Close,
-}
-
-/// Whether a punctuation token can hold this character: `=<>!~+-*/%^&|@.,;:#$?'`.
-fn is_punct_char(byte: u8) -> bool {
-    matches!(
+fn record(tag: u8, byte: u8, flag: u8, span: u32, length: u32) -> Record {
+    Record {
+        tag,
         byte,
-        b'=' | b'<'
-            | b'>'
-            | b'!'
-            | b'~'
-            | b'+'
-            | b'-'
-            | b'*'
-            | b'/'
-            | b'%'
-            | b'^'
-            | b'&'
-            | b'|'
-            | b'@'
-            | b'.'
-            | b','
-            | b';'
-            | b':'
-            | b'#'
-            | b'$'
-            | b'?'
-            | b'\''
-    )
-}
-
-/// Reads all records of `bytes` and checks them: every record complete, tags, characters,
-/// spacings and delimiters known, texts UTF-8, span indices below `span_count`, groups balanced.
-#[cfg(test)]
-fn read_records(bytes: &[u8], span_count: usize) -> Result<Vec<Record<'_>>, String> {
-    let mut records = Records::new(bytes, span_count);
-    let mut all = Vec::new();
-    while let Some(record) = records.next_record()? {
-        all.push(record);
+        flag,
+        unused: 0,
+        span,
+        length,
     }
-    Ok(all)
 }
 
-/// The records of an output buffer, read one at a time and each checked as it is read (see
-/// `read_records`); the end of the buffer is checked for groups left open.
-///
-/// The bridge runs in the user's dev profile, unoptimised, once for every output token: so a
-/// record is read in one function, indexing the bytes directly, with one length check for each
-/// fixed part, rather than through small readers that each return a `Result`.
-struct Records<'a> {
-    bytes: &'a [u8],
-    at: usize,
-    span_count: usize,
-    depth: usize,
+/// The core's answer to one call; gives it back to the core when dropped, also while a panic
+/// unwinds.
+struct Reply {
+    status: i32,
+    output: Output,
 }
 
-impl<'a> Records<'a> {
-    fn new(bytes: &'a [u8], span_count: usize) -> Records<'a> {
-        Records {
-            bytes,
-            at: 0,
-            span_count,
+impl Reply {
+    fn call(input: &Input) -> Reply {
+        let tokens = Tokens {
+            records: input.records.as_ptr(),
+            count: input.records.len(),
+            text: input.text.as_ptr(),
+            text_len: input.text.len(),
+        };
+        let mut output = Output {
+            tokens: Tokens {
+                records: core::ptr::null(),
+                count: 0,
+                text: core::ptr::null(),
+                text_len: 0,
+            },
+            trees: 0,
             depth: 0,
-        }
+            owner: core::ptr::null_mut(),
+        };
+        // SAFETY: the records and the text are valid for their lengths during the call, and
+        // `output` is a valid place for the core to write its answer to.
+        let status = unsafe { shadecast_derive(tokens, &mut output) };
+        Reply { status, output }
     }
 
-    fn next_record(&mut self) -> Result<Option<Record<'a>>, String> {
-        let (bytes, start) = (self.bytes, self.at);
-        if start == bytes.len() {
-            if self.depth != 0 {
-                return Err(format!("groups left open at the end: {}", self.depth));
-            }
-            return Ok(None);
+    fn text(&self) -> &[u8] {
+        let Tokens { text, text_len, .. } = self.output.tokens;
+        if text_len == 0 {
+            return &[];
         }
-        let tag = bytes[start];
-        if tag == TAG_CLOSE {
-            if self.depth == 0 {
-                return Err(format!("a group close without its open at byte {start}"));
-            }
-            self.depth -= 1;
-            self.at = start + 1;
-            return Ok(Some(Record::Close));
+        if text.is_null() {
+            malformed("a null text");
         }
-        if tag > TAG_CLOSE {
-            return Err(format!("unknown record tag {tag} at byte {start}"));
+        // SAFETY: the core hands out `text_len` initialised bytes at `text`, which stay valid
+        // and unchanged until the answer is freed in `drop`.
+        unsafe { core::slice::from_raw_parts(text, text_len) }
+    }
+
+    fn records(&self) -> &[Record] {
+        let Tokens { records, count, .. } = self.output.tokens;
+        if count == 0 {
+            return &[];
         }
-        // Every other record starts with its tag and its span.
-        let cut_short = || format!("a record cut short at byte {}", bytes.len());
-        if bytes.len() - start < 5 {
-            return Err(cut_short());
+        if records.is_null() || records.align_offset(core::mem::align_of::<Record>()) != 0 {
+            malformed("records at an unusable address");
         }
-        let raw_span = u32_at(bytes, start + 1);
-        let index = (raw_span & !CALL_SITE_RESOLUTION) as usize;
-        if index >= self.span_count {
-            return Err(format!(
-                "span index {index} at byte {}, but only {} spans exist",
-                start + 1,
-                self.span_count
-            ));
-        }
-        let span = SpanRef {
-            index,
-            call_site_resolution: raw_span & CALL_SITE_RESOLUTION != 0,
+        // SAFETY: the core hands out `count` initialised records at `records`, aligned (checked
+        // above), which stay valid and unchanged until the answer is freed in `drop`.
+        unsafe { core::slice::from_raw_parts(records, count) }
+    }
+
+    /// Builds the token stream that the output records describe, in one pass: every tree goes
+    /// into one vector sized for all of them, and a group takes its trees off the end of it when
+    /// it closes. A record that does not fit the input (a span past the table, a text past the
+    /// end, unbalanced groups, an unknown tag or delimiter) stops the derive with a panic.
+    fn rebuild(&self, input: &Input) -> TokenStream {
+        let Ok(text) = core::str::from_utf8(self.text()) else {
+            malformed("text that is not UTF-8");
         };
-        let body = start + 5;
-        let left = bytes.len() - body;
-        let record = match tag {
-            TAG_PUNCT => {
-                if left < 2 {
-                    return Err(cut_short());
-                }
-                let (byte, spacing) = (bytes[body], bytes[body + 1]);
-                let ch = char::from(byte);
-                if !is_punct_char(byte) {
-                    return Err(format!("punctuation {ch:?} at byte {start}"));
-                }
-                if spacing > 1 {
-                    return Err(format!("spacing {spacing} at byte {start}"));
-                }
-                self.at = body + 2;
-                Record::Punct {
-                    span,
-                    ch,
-                    joint: spacing == 1,
-                }
-            }
-            TAG_OPEN => {
-                if left < 1 {
-                    return Err(cut_short());
-                }
-                let delimiter = match bytes[body] {
-                    0 => Delimiter::Parenthesis,
-                    1 => Delimiter::Brace,
-                    2 => Delimiter::Bracket,
-                    3 => Delimiter::None,
-                    other => return Err(format!("delimiter {other} at byte {start}")),
+        let spans = &input.spans[..];
+        let records = self.records();
+        let mut trees: Vec<TokenTree> = Vec::with_capacity(self.output.trees.min(records.len()));
+        // Each open group's delimiter, span and first tree in `trees`.
+        let mut open: Vec<(Delimiter, Span, usize)> =
+            Vec::with_capacity(self.output.depth.min(records.len()));
+        let mut text_at = 0;
+        for record in records {
+            if record.tag == TAG_CLOSE {
+                let Some((delimiter, span, first)) = open.pop() else {
+                    malformed("a group closed but not open");
                 };
-                self.depth += 1;
-                self.at = body + 1;
-                Record::Open { span, delimiter }
+                let mut group = Group::new(delimiter, trees.drain(first..).collect());
+                group.set_span(span);
+                trees.push(TokenTree::Group(group));
+                continue;
             }
-            // An identifier, a raw identifier or a literal: the text follows its length.
-            _ => {
-                if left < 4 {
-                    return Err(cut_short());
+            let index = record.span & !CALL_SITE_RESOLUTION;
+            let Some(&span) = spans.get(index as usize) else {
+                malformed("a span past the table");
+            };
+            let span = if record.span & CALL_SITE_RESOLUTION != 0 {
+                Span::call_site().located_at(span)
+            } else {
+                span
+            };
+            let tree = match record.tag {
+                TAG_PUNCT => {
+                    let spacing = if record.flag != 0 {
+                        Spacing::Joint
+                    } else {
+                        Spacing::Alone
+                    };
+                    let mut punct = Punct::new(char::from(record.byte), spacing);
+                    punct.set_span(span);
+                    TokenTree::Punct(punct)
                 }
-                let len = u32_at(bytes, body) as usize;
-                let text_start = body + 4;
-                if left - 4 < len {
-                    return Err(cut_short());
+                TAG_OPEN => {
+                    let delimiter = match record.byte {
+                        0 => Delimiter::Parenthesis,
+                        1 => Delimiter::Brace,
+                        2 => Delimiter::Bracket,
+                        3 => Delimiter::None,
+                        _ => malformed("an unknown delimiter"),
+                    };
+                    open.push((delimiter, span, trees.len()));
+                    continue;
                 }
-                self.at = text_start + len;
-                let Ok(text) = core::str::from_utf8(&bytes[text_start..self.at]) else {
-                    return Err(format!("text that is not UTF-8 at byte {text_start}"));
-                };
-                match tag {
-                    TAG_LITERAL => Record::Literal { span, text },
-                    _ => Record::Ident {
-                        span,
-                        name: text,
-                        raw: tag == TAG_RAW_IDENT,
-                    },
+                tag => {
+                    let end = text_at + record.length as usize;
+                    let Some(name) = text.get(text_at..end) else {
+                        malformed("a text past the end");
+                    };
+                    text_at = end;
+                    match tag {
+                        TAG_IDENT if record.flag != 0 => TokenTree::Ident(
+                            input
+                                .dollar_crate(index as usize)
+                                .unwrap_or_else(|| Ident::new(name, span)),
+                        ),
+                        TAG_IDENT => TokenTree::Ident(Ident::new(name, span)),
+                        TAG_RAW_IDENT => TokenTree::Ident(Ident::new_raw(name, span)),
+                        TAG_LITERAL => {
+                            let Ok(mut literal) = name.parse::<Literal>() else {
+                                malformed("a literal that does not parse");
+                            };
+                            literal.set_span(span);
+                            TokenTree::Literal(literal)
+                        }
+                        _ => malformed("an unknown tag"),
+                    }
                 }
-            }
-        };
-        Ok(Some(record))
+            };
+            trees.push(tree);
+        }
+        if !open.is_empty() {
+            malformed("a group not closed");
+        }
+        // Collected as the groups' trees are, which spares the compiler a second instantiation.
+        trees.drain(..).collect()
     }
 }
 
-/// The little-endian `u32` at `bytes[at..at + 4]`, which the caller has checked is there.
-fn u32_at(bytes: &[u8], at: usize) -> u32 {
-    u32::from_le_bytes([bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]])
+impl Drop for Reply {
+    fn drop(&mut self) {
+        // SAFETY: the answer came from `shadecast_derive` and is freed exactly once, here.
+        unsafe { shadecast_free(self.output) }
+    }
 }
 
-#[cfg(test)]
-mod tests {
-    use super::*;
-
-    /// Builds wire bytes from a compact description, for the cases below.
-    #[derive(Default)]
-    struct Wire(Vec<u8>);
-
-    impl Wire {
-        fn ident(mut self, span: u32, name: &str) -> Self {
-            self.0.push(TAG_IDENT);
-            self.0.extend_from_slice(&span.to_le_bytes());
-            self.text(name)
-        }
-        fn raw(mut self, span: u32, name: &str) -> Self {
-            self.0.push(TAG_RAW_IDENT);
-            self.0.extend_from_slice(&span.to_le_bytes());
-            self.text(name)
-        }
-        fn literal(mut self, span: u32, text: &str) -> Self {
-            self.0.push(TAG_LITERAL);
-            self.0.extend_from_slice(&span.to_le_bytes());
-            self.text(text)
-        }
-        fn punct(mut self, span: u32, ch: u8, spacing: u8) -> Self {
-            self.0.push(TAG_PUNCT);
-            self.0.extend_from_slice(&span.to_le_bytes());
-            self.0.extend_from_slice(&[ch, spacing]);
-            self
-        }
-        fn open(mut self, span: u32, delimiter: u8) -> Self {
-            self.0.push(TAG_OPEN);
-            self.0.extend_from_slice(&span.to_le_bytes());
-            self.0.push(delimiter);
-            self
-        }
-        fn close(mut self) -> Self {
-            self.0.push(TAG_CLOSE);
-            self
-        }
-        fn bytes(mut self, bytes: &[u8]) -> Self {
-            self.0.extend_from_slice(bytes);
-            self
-        }
-        fn text(mut self, text: &str) -> Self {
-            self.0.extend_from_slice(&(text.len() as u32).to_le_bytes());
-            self.0.extend_from_slice(text.as_bytes());
-            self
-        }
-    }
-
-    fn at(index: usize) -> SpanRef {
-        SpanRef {
-            index,
-            call_site_resolution: false,
-        }
-    }
-
-    #[test]
-    fn reads_every_record_kind() {
-        let wire = Wire::default()
-            .ident(1, "impl")
-            .raw(2, "type")
-            .punct(0x8000_0002, b'\'', 1)
-            .ident(0, "sc")
-            .open(3, 3)
-            .literal(4, "\"é\\\"\"")
-            .open(0, 0)
-            .close()
-            .close()
-            .open(0, 1)
-            .close()
-            .open(0, 2)
-            .close();
-        let records = read_records(&wire.0, 5).unwrap();
-        assert_eq!(
-            records,
-            [
-                Record::Ident {
-                    span: at(1),
-                    name: "impl",
-                    raw: false
-                },
-                Record::Ident {
-                    span: at(2),
-                    name: "type",
-                    raw: true
-                },
-                Record::Punct {
-                    span: SpanRef {
-                        index: 2,
-                        call_site_resolution: true,
-                    },
-                    ch: '\'',
-                    joint: true
-                },
-                Record::Ident {
-                    span: at(0),
-                    name: "sc",
-                    raw: false
-                },
-                Record::Open {
-                    span: at(3),
-                    delimiter: Delimiter::None
-                },
-                Record::Literal {
-                    span: at(4),
-                    text: "\"é\\\"\""
-                },
-                Record::Open {
-                    span: at(0),
-                    delimiter: Delimiter::Parenthesis
-                },
-                Record::Close,
-                Record::Close,
-                Record::Open {
-                    span: at(0),
-                    delimiter: Delimiter::Brace
-                },
-                Record::Close,
-                Record::Open {
-                    span: at(0),
-                    delimiter: Delimiter::Bracket
-                },
-                Record::Close,
-            ]
-        );
-        assert_eq!(read_records(&[], 1).unwrap(), []);
-    }
-
-    #[test]
-    fn fail_malformed_output() {
-        let cases: [(&str, Wire, &str); 12] = [
-            (
-                "span past the table",
-                Wire::default().ident(3, "a"),
-                "span index 3 at byte 1, but only 3 spans exist",
-            ),
-            (
-                "call-site span past the table",
-                Wire::default().ident(0x8000_0003, "a"),
-                "span index 3 at byte 1",
-            ),
-            (
-                "huge span",
-                Wire::default().punct(u32::MAX, b',', 0),
-                "span index 2147483647",
-            ),
-            (
-                "unknown tag",
-                Wire::default().ident(0, "a").bytes(&[6]),
-                "unknown record tag 6 at byte 10",
-            ),
-            (
-                "cut in the span",
-                Wire::default().bytes(&[TAG_IDENT, 0, 0]),
-                "cut short",
-            ),
-            (
-                "text past the end",
-                Wire::default().bytes(&[TAG_LITERAL, 0, 0, 0, 0, 9, 0, 0, 0, b'1']),
-                "cut short",
-            ),
-            (
-                "huge text length",
-                Wire::default().bytes(&[TAG_IDENT, 0, 0, 0, 0, 255, 255, 255, 255]),
-                "cut short",
-            ),
-            (
-                "text not UTF-8",
-                Wire::default().bytes(&[TAG_IDENT, 0, 0, 0, 0, 1, 0, 0, 0, 0xff]),
-                "not UTF-8",
-            ),
-            (
-                "bad punctuation",
-                Wire::default().punct(0, b'a', 0),
-                "punctuation 'a'",
-            ),
-            (
-                "bad spacing",
-                Wire::default().punct(0, b'+', 2),
-                "spacing 2",
-            ),
-            (
-                "bad delimiter",
-                Wire::default().open(0, 4).close(),
-                "delimiter 4",
-            ),
-            (
-                "close without open",
-                Wire::default().open(0, 0).close().close(),
-                "close without its open at byte 7",
-            ),
-        ];
-        for (name, wire, expected) in cases {
-            let error = read_records(&wire.0, 3).expect_err(name);
-            assert!(error.contains(expected), "{name}: {error}");
-        }
-        let unclosed = Wire::default().open(0, 0).open(0, 1).close();
-        assert_eq!(
-            read_records(&unclosed.0, 1).unwrap_err(),
-            "groups left open at the end: 1"
-        );
-    }
+/// Stops the derive on output records that the core cannot have meant.
+#[cold]
+fn malformed(what: &str) -> ! {
+    panic!("the ShadeCast derive's core returned malformed tokens: {what}")
 }

@@ -7,6 +7,8 @@
 #    working tree's changes, committed or not).
 # 2. The derive's file list must hold its build script, its bridge and every file of the C++
 #    core under shadecast-derive/core/; the README both manifests name must be packaged too.
+#    Both `.crate` files must hold the license texts their `license` field names (LICENSE-MIT,
+#    LICENSE-APACHE) as files equal to the repository's, not as links.
 # 3. The `.crate` files are unpacked into SCRATCH_DIR/unpacked, beside a copy of the end-to-end
 #    crate (tests/e2e) and its compile-fail cases (tests/ui), in a workspace that takes the
 #    crates from the unpacked packages only: no path leads back into the repository.
@@ -58,6 +60,17 @@ done < <(cd shadecast-derive && find core -type f ! -name '*.swp' ! -name '*~' |
 grep -qx 'core/[a-z_]*/all\.cpp' "$listed" || fail "no layer unity file core/<layer>/all.cpp listed"
 "$cargo" package --offline --allow-dirty --list -p shadecast | grep -qxF README.md ||
   fail "shadecast's package lacks README.md"
+
+# The license texts, read from the `.crate` files themselves.
+for crate in shadecast shadecast-derive; do
+  for license in LICENSE-MIT LICENSE-APACHE; do
+    member=$crate-$version/$license
+    tar -tvzf "$packages/$crate-$version.crate" "$member" 2>/dev/null | grep -q '^-' ||
+      fail "$crate-$version.crate lacks $license as a file"
+    tar -xOzf "$packages/$crate-$version.crate" "$member" | cmp -s - "$license" ||
+      fail "$crate-$version.crate: $license differs from the repository's"
+  done
+done
 
 # 3. Unpack beside copies of the end-to-end crate and its cases, at the same relative places as
 # in the repository (tests/e2e finds `shadecast` at ../../shadecast and the cases at ../ui).

@@ -7,49 +7,52 @@
 #include <utility>
 #include <vector>
 
-#include "tokens/wire.h"
-
 namespace shadecast::bridge {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::string_view kInternalError = "internal error in the ShadeCast derive: ";
 // Said without allocating, when even the message of a failure cannot be allocated.
 constexpr std::string_view kOutOfMemory = "internal error in the ShadeCast derive: out of memory";
 
-// Hands `bytes` to the caller; `shadecast_free` deletes them.
-ShadecastBuffer hand_out(Bytes bytes) {
-  Bytes* owner = new Bytes(std::move(bytes));
-  return ShadecastBuffer{owner->data(), owner->size(), owner};
+// Hands `wire` to the caller; `shadecast_free` deletes it.
+ShadecastOutput hand_out(tokens::WireTokens wire) {
+  auto* owner = new tokens::WireTokens(std::move(wire));
+  return ShadecastOutput{
+      {owner->records.data(), owner->records.size(), owner->text.data(), owner->text.size()},
+      owner->trees,
+      owner->depth,
+      owner};
 }
 
-ShadecastBuffer hand_out(std::string_view text) {
-  return hand_out(Bytes(text.begin(), text.end()));
+ShadecastOutput hand_out_message(std::string message) {
+  tokens::WireTokens wire;
+  wire.text = std::move(message);
+  return hand_out(std::move(wire));
 }
 
-// A buffer over text with static storage; freeing it frees nothing.
-ShadecastBuffer static_text(std::string_view text) {
-  return ShadecastBuffer{reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), nullptr};
+// A message with static storage; freeing it frees nothing.
+ShadecastOutput static_message(std::string_view text) {
+  return ShadecastOutput{{nullptr, 0, text.data(), text.size()}, 0, 0, nullptr};
 }
 
-std::int32_t abort_with(ShadecastBuffer* out, std::string_view detail) {
+std::int32_t abort_with(ShadecastOutput* out, std::string_view detail) {
   try {
     std::string message(kInternalError);
     message += detail;
-    *out = hand_out(message);
+    *out = hand_out_message(std::move(message));
   } catch (...) {
-    *out = static_text(kOutOfMemory);
+    *out = static_message(kOutOfMemory);
   }
   return kStatusAbort;
 }
 
-std::int32_t expand(const std::uint8_t* input, std::size_t len, ShadecastBuffer* out,
-                    DeriveFunction derive) {
-  if (input == nullptr && len != 0) {
-    return abort_with(out, "the input token buffer is null");
+std::int32_t expand(ShadecastTokens input, ShadecastOutput* out, DeriveFunction derive) {
+  if ((input.records == nullptr && input.count != 0) ||
+      (input.text == nullptr && input.text_len != 0)) {
+    return abort_with(out, "the input tokens are null");
   }
-  tokens::WireDecodeResult decoded = tokens::decode_wire(input, len);
+  tokens::WireDecodeResult decoded =
+      tokens::decode_wire(input.records, input.count, std::string_view(input.text, input.text_len));
   if (decoded.too_deep) {
     // The compiler accepts deeper nesting than the core reads: the user's item, not the core,
     // is at the limit, so it is told so at the derive.
@@ -65,7 +68,7 @@ std::int32_t expand(const std::uint8_t* input, std::size_t len, ShadecastBuffer*
   }
   derive::Expansion expansion = derive(decoded.tokens);
   if (expansion.abort_message) {
-    *out = hand_out(*expansion.abort_message);
+    *out = hand_out_message(std::move(*expansion.abort_message));
     return kStatusAbort;
   }
   *out = hand_out(tokens::encode_wire(expansion.tokens));
@@ -74,14 +77,14 @@ std::int32_t expand(const std::uint8_t* input, std::size_t len, ShadecastBuffer*
 
 }  // namespace
 
-std::int32_t run_derive(const std::uint8_t* input, std::size_t len, ShadecastBuffer* out,
+std::int32_t run_derive(ShadecastTokens input, ShadecastOutput* out,
                         DeriveFunction derive) noexcept {
   if (out == nullptr) return kStatusAbort;
-  *out = ShadecastBuffer{nullptr, 0, nullptr};
+  *out = ShadecastOutput{{nullptr, 0, nullptr, 0}, 0, 0, nullptr};
   try {
-    return expand(input, len, out, derive);
+    return expand(input, out, derive);
   } catch (const std::bad_alloc&) {
-    *out = static_text(kOutOfMemory);
+    *out = static_message(kOutOfMemory);
   } catch (const std::exception& error) {
     return abort_with(out, error.what());
   } catch (...) {
@@ -94,13 +97,12 @@ std::int32_t run_derive(const std::uint8_t* input, std::size_t len, ShadecastBuf
 
 extern "C" {
 
-std::int32_t shadecast_derive(const std::uint8_t* input, std::size_t len,
-                              ShadecastBuffer* out) noexcept {
-  return shadecast::bridge::run_derive(input, len, out, &shadecast::derive::sc_derive);
+std::int32_t shadecast_derive(ShadecastTokens input, ShadecastOutput* out) noexcept {
+  return shadecast::bridge::run_derive(input, out, &shadecast::derive::sc_derive);
 }
 
-void shadecast_free(ShadecastBuffer buffer) noexcept {
-  delete static_cast<shadecast::bridge::Bytes*>(buffer.owner);
+void shadecast_free(ShadecastOutput output) noexcept {
+  delete static_cast<shadecast::tokens::WireTokens*>(output.owner);
 }
 
 }  // extern "C"

@@ -8,30 +8,41 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "derive/lib.h"
 #include "tokens/token.h"
+#include "tokens/wire.h"
 
 extern "C" {
 
-// Bytes that the core hands to the caller. `owner` is the core's own; give the buffer back with
-// `shadecast_free` exactly once.
-struct ShadecastBuffer {
-  const std::uint8_t* data;
-  std::size_t len;
+// Token trees in the wire form (tokens/wire.h): `count` records and the text of their
+// identifiers and literals.
+struct ShadecastTokens {
+  const shadecast::tokens::WireRecord* records;
+  std::size_t count;
+  const char* text;
+  std::size_t text_len;
+};
+
+// What the core hands to the caller: the output records, or an abort message (UTF-8) as the
+// text with no records; `trees` and `depth` as in `WireTokens`. `owner` is the core's own; give
+// the answer back with `shadecast_free` exactly once.
+struct ShadecastOutput {
+  ShadecastTokens tokens;
+  std::size_t trees;
+  std::size_t depth;
   void* owner;
 };
 
-// Expands the derive on the wire records `input[0, len)`. Fills `*out` and returns
-// `shadecast::bridge::kStatusTokens` when it holds the output records, or
-// `shadecast::bridge::kStatusAbort` when it holds the message (UTF-8) of an abort: the derive
-// refused its input, the input records were refused, or the core failed. A null `out` gets
-// nothing written and `kStatusAbort`.
-std::int32_t shadecast_derive(const std::uint8_t* input, std::size_t len,
-                              ShadecastBuffer* out) noexcept;
+// Expands the derive on `input`. Fills `*out` and returns `shadecast::bridge::kStatusTokens`
+// when it holds the output records, or `shadecast::bridge::kStatusAbort` when it holds the
+// message of an abort: the derive refused its input, the input records were refused, or the
+// core failed. A null `out` gets nothing written and `kStatusAbort`.
+std::int32_t shadecast_derive(ShadecastTokens input, ShadecastOutput* out) noexcept;
 
-// Frees a buffer that `shadecast_derive` filled.
-void shadecast_free(ShadecastBuffer buffer) noexcept;
+// Frees what `shadecast_derive` handed out.
+void shadecast_free(ShadecastOutput output) noexcept;
 
 }  // extern "C"
 
@@ -43,8 +54,23 @@ inline constexpr std::int32_t kStatusAbort = 1;
 // The derive that `shadecast_derive` runs.
 using DeriveFunction = derive::Expansion (*)(const tokens::TokenStream& input);
 
+// The C ABI's view of `wire`, which must outlive it.
+inline ShadecastTokens view(const tokens::WireTokens& wire) {
+  return ShadecastTokens{wire.records.data(), wire.records.size(), wire.text.data(),
+                         wire.text.size()};
+}
+
+// The text of `tokens`: an abort message, when the records are none.
+inline std::string_view text_of(const ShadecastTokens& tokens) {
+  return std::string_view(tokens.text, tokens.text_len);
+}
+
+inline tokens::WireDecodeResult decode(const ShadecastTokens& tokens) {
+  return tokens::decode_wire(tokens.records, tokens.count, text_of(tokens));
+}
+
 // `shadecast_derive` with the derive passed in, so that tests can stand in for it.
-std::int32_t run_derive(const std::uint8_t* input, std::size_t len, ShadecastBuffer* out,
+std::int32_t run_derive(ShadecastTokens input, ShadecastOutput* out,
                         DeriveFunction derive) noexcept;
 
 }  // namespace shadecast::bridge

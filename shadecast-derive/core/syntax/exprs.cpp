@@ -575,11 +575,12 @@ bool closure_follows(const Parser& p, std::size_t ahead) {
          p.peek_keyword("async", ahead);
 }
 
-// Whether `async` or `try` at the cursor starts its block or closure: `async {`,
+// Whether `t`, at the cursor, is `async` or `try` starting its block or closure: `async {`,
 // `async move {`, `async |x|`, `try {`. In edition 2015 code both are names, and then a path.
-bool keyword_expr_follows(const Parser& p) {
-  if (p.peek_keyword("try")) return p.peek_group(Delimiter::Brace, 1);
-  if (!p.peek_keyword("async")) return false;
+bool keyword_expr_follows(const Parser& p, const TokenTree& t) {
+  if (t.raw) return false;
+  if (t.text == "try") return p.peek_group(Delimiter::Brace, 1);
+  if (t.text != "async") return false;
   std::size_t keywords = p.peek_keyword("move", 1) ? 2 : 1;
   return p.peek_group(Delimiter::Brace, keywords) || closure_follows(p, 1);
 }
@@ -705,7 +706,9 @@ bool parse_primary(Parser& p, Node& parent, ExprContext ctx) {
       if (!t->raw && !is_segment_token(t)) {
         return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
       }
-      if (keyword_expr_follows(p)) return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
+      if (keyword_expr_follows(p, *t)) {
+        return parse_keyword_expr(p, parent, ctx, keyword_of(t->text));
+      }
       return parse_path_expr(p, parent, ctx);
     }
   }

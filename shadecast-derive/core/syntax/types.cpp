@@ -38,10 +38,10 @@ bool peek_bound_start(const Parser& p, std::size_t ahead = 0) {
   return is_segment_token(t) || t->is_ident("for") || t->is_ident("const") || t->is_ident("use");
 }
 
-// `dyn` starts a trait object where a bound follows it other than a path with a leading `::`:
-// in edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
-bool peek_dyn_bounds(const Parser& p) {
-  return p.peek_keyword("dyn") && !p.peek_op("::", 1) && peek_bound_start(p, 1);
+// Whether the `dyn` at the cursor starts a trait object: a bound follows it, other than a path
+// with a leading `::`. In edition 2015 code it is a name elsewhere (`Box<dyn>`, `dyn::T`).
+bool dyn_starts_trait_object(const Parser& p) {
+  return !p.peek_op("::", 1) && peek_bound_start(p, 1);
 }
 
 bool parse_type_impl(Parser& p, Node& parent, bool allow_plus);
@@ -417,7 +417,7 @@ bool parse_type_impl(Parser& p, Node& parent, bool allow_plus) {
           start = TypeStart::Path;
         } else if (is_underscore_token(t)) {
           start = TypeStart::Infer;
-        } else if (peek_dyn_bounds(p)) {
+        } else if (t->text == "dyn" && dyn_starts_trait_object(p)) {
           start = TypeStart::Dyn;
         } else if (t->text == "impl") {
           start = TypeStart::Impl;

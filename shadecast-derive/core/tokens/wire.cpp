@@ -7,53 +7,10 @@
 namespace shadecast::tokens {
 namespace {
 
-enum Tag : std::uint8_t {
-  kIdent = 0,
-  kRawIdent = 1,
-  kPunct = 2,
-  kLiteral = 3,
-  kGroupOpen = 4,
-  kGroupClose = 5,
-};
-
-void store_u32(std::uint8_t* at, std::uint32_t v) {
-  at[0] = static_cast<std::uint8_t>(v);
-  at[1] = static_cast<std::uint8_t>(v >> 8);
-  at[2] = static_cast<std::uint8_t>(v >> 16);
-  at[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-// A tag and a span; returns where the record's own fields go.
-std::uint8_t* put_head(std::uint8_t* at, std::uint8_t tag, Span span) {
-  at[0] = tag;
-  store_u32(at + 1, span.index);
-  return at + 5;
-}
-
-std::uint8_t* put_text_record(std::uint8_t* at, std::uint8_t tag, Span span,
-                              std::string_view text) {
-  at = put_head(at, tag, span);
-  store_u32(at, static_cast<std::uint32_t>(text.size()));
-  if (!text.empty()) std::memcpy(at + 4, text.data(), text.size());
-  return at + 4 + text.size();
-}
-
-// The bytes of the record of `tree` (its open record, for a group).
-std::size_t record_size(const TokenTree& tree) {
-  switch (tree.kind) {
-    case TokenTree::Kind::Ident:
-    case TokenTree::Kind::Literal:
-      return 9 + tree.text.size();
-    case TokenTree::Kind::Punct:
-      return 7;
-    case TokenTree::Kind::Group:
-      return 6;
-  }
-  return 0;
-}
+using namespace wire_tag;
 
 // The trees in record order, with a stack of levels so that any depth is walked. The stack is
-// read through a plain pointer: this runs for every tree of every expansion, twice.
+// read through a plain pointer: this runs for every tree of every expansion.
 class RecordWalk {
  public:
   explicit RecordWalk(const TokenStream& stream) : levels_(16) {
@@ -93,39 +50,6 @@ class RecordWalk {
   };
   std::vector<Level> levels_;
   Level* top_;
-};
-
-// Reads the buffer front to back; every read checks the bytes left first.
-class Reader {
- public:
-  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-  bool done() const { return pos_ == size_; }
-  std::size_t offset() const { return pos_; }
-  bool u8(std::uint8_t& v) {
-    if (size_ - pos_ < 1) return false;
-    v = data_[pos_++];
-    return true;
-  }
-  bool u32(std::uint32_t& v) {
-    if (size_ - pos_ < 4) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(data_[pos_ + i]) << (8 * i);
-    pos_ += 4;
-    return true;
-  }
-  bool text(std::string_view& v) {
-    std::uint32_t length;
-    if (!u32(length) || size_ - pos_ < length) return false;
-    v = std::string_view(reinterpret_cast<const char*>(data_ + pos_), length);
-    pos_ += length;
-    return true;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -185,94 +109,122 @@ bool is_utf8(std::string_view text) {
 
 }  // namespace
 
-// Two walks: the first adds up the size, so that the buffer is allocated once and the second
-// writes every record straight into it.
-std::vector<std::uint8_t> encode_wire(const TokenStream& stream) {
-  std::size_t size = 0;
+// Two walks: the first counts the records, the trees, the depth and the text's bytes, so that
+// the second writes every record and text straight into place. Both run for every tree of every
+// expansion, in the core's unoptimised build too, so they call as little as they can.
+WireTokens encode_wire(const TokenStream& stream) {
+  WireTokens out;
+  std::size_t count = 0;
+  std::size_t text_size = 0;
+  std::size_t depth = 0;
   bool closed;
   {
     RecordWalk walk(stream);
     for (;;) {
       const TokenTree* tree = walk.next(closed);
-      if (tree) {
-        size += record_size(*tree);
-      } else if (closed) {
-        size += 1;
-      } else {
-        break;
+      if (!tree) {
+        if (!closed) break;
+        ++count;
+        --depth;
+        continue;
+      }
+      ++count;
+      ++out.trees;
+      if (tree->kind == TokenTree::Kind::Group) {
+        if (++depth > out.depth) out.depth = depth;
+      } else if (tree->kind != TokenTree::Kind::Punct) {
+        text_size += tree->text.size();
       }
     }
   }
-  std::vector<std::uint8_t> out(size);
-  std::uint8_t* at = out.data();
+  out.records.resize(count);
+  out.text.resize(text_size);
+  WireRecord* at = out.records.data();
+  char* text_at = out.text.data();
   RecordWalk walk(stream);
-  for (;;) {
+  for (;; ++at) {
     const TokenTree* tree = walk.next(closed);
     if (!tree) {
       if (!closed) break;
-      *at++ = kGroupClose;
+      at->tag = kGroupClose;
       continue;
     }
+    at->span = tree->span.index;
     switch (tree->kind) {
       case TokenTree::Kind::Ident:
-        at = put_text_record(at, tree->raw ? kRawIdent : kIdent, tree->span, tree->text);
+      case TokenTree::Kind::Literal: {
+        std::string_view text = tree->text.view();
+        if (tree->kind == TokenTree::Kind::Literal) {
+          at->tag = kLiteral;
+        } else {
+          at->tag = tree->raw ? kRawIdent : kIdent;
+          at->flag = text == "$crate" ? 1 : 0;
+        }
+        at->length = static_cast<std::uint32_t>(text.size());
+        std::memcpy(text_at, text.data(), text.size());
+        text_at += text.size();
         break;
+      }
       case TokenTree::Kind::Punct:
-        at = put_head(at, kPunct, tree->span);
-        at[0] = static_cast<std::uint8_t>(tree->ch);
-        at[1] = tree->spacing == Spacing::Joint ? 1 : 0;
-        at += 2;
-        break;
-      case TokenTree::Kind::Literal:
-        at = put_text_record(at, kLiteral, tree->span, tree->text);
+        at->tag = kPunct;
+        at->byte = static_cast<std::uint8_t>(tree->ch);
+        at->flag = tree->spacing == Spacing::Joint ? 1 : 0;
         break;
       case TokenTree::Kind::Group:
-        at = put_head(at, kGroupOpen, tree->span);
-        *at++ = static_cast<std::uint8_t>(tree->delimiter);
+        at->tag = kGroupOpen;
+        at->byte = static_cast<std::uint8_t>(tree->delimiter);
         break;
     }
   }
   return out;
 }
 
-WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
+WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::string_view text) {
   struct Open {
     Delimiter delimiter;
     Span span;
     TokenStream stream;
   };
   WireDecodeResult result;
-  Reader in(data, size);
   TokenStream root;
   std::vector<Open> open;
+  std::size_t text_at = 0;
   auto refuse = [&](std::size_t at, const char* what) {
     result.error =
-        std::string("malformed token buffer at byte ") + std::to_string(at) + ": " + what;
+        std::string("malformed token records at record ") + std::to_string(at) + ": " + what;
     return std::move(result);
   };
-  while (!in.done()) {
-    std::size_t at = in.offset();
+  // The next `length` bytes of the text; false when the text ends first.
+  auto take_text = [&](std::uint32_t length, std::string_view& taken) {
+    if (text.size() - text_at < length) return false;
+    taken = text.substr(text_at, length);
+    text_at += length;
+    return true;
+  };
+  for (std::size_t at = 0; at < count; ++at) {
+    const WireRecord& record = records[at];
     TokenStream& out = open.empty() ? root : open.back().stream;
-    std::uint8_t tag = 0;
-    std::uint32_t span = 0;
-    in.u8(tag);
-    if (tag != kGroupClose && tag <= kGroupOpen && !in.u32(span)) {
-      return refuse(at, "truncated record");
-    }
+    std::uint8_t tag = record.tag;
+    std::uint32_t span = record.span;
     switch (tag) {
       case kIdent:
       case kRawIdent: {
         std::string_view name;
-        if (!in.text(name)) return refuse(at, "truncated record");
+        if (!take_text(record.length, name)) return refuse(at, "text past the end");
+        bool raw = tag == kRawIdent;
+        // The compiler prints a raw identifier with its prefix (`#` is no identifier character).
+        if (!raw && name.size() >= 2 && name.data()[1] == '#' && name.data()[0] == 'r') {
+          raw = true;
+          name.remove_prefix(2);
+        }
         if (name.empty()) return refuse(at, "empty identifier");
         if (!is_utf8(name)) return refuse(at, "identifier not UTF-8");
-        out.push_back(TokenTree::ident(name, Span{span}, tag == kRawIdent));
+        out.push_back(TokenTree::ident(name, Span{span}, raw));
         break;
       }
       case kPunct: {
-        std::uint8_t ch;
-        std::uint8_t spacing;
-        if (!in.u8(ch) || !in.u8(spacing)) return refuse(at, "truncated record");
+        std::uint8_t ch = record.byte;
+        std::uint8_t spacing = record.flag;
         if (!is_punct_token_char(static_cast<char>(ch)))
           return refuse(at, "not a punctuation character");
         if (spacing > 1) return refuse(at, "unknown spacing");
@@ -281,16 +233,15 @@ WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
         break;
       }
       case kLiteral: {
-        std::string_view text;
-        if (!in.text(text)) return refuse(at, "truncated record");
-        if (text.empty()) return refuse(at, "empty literal");
-        if (!is_utf8(text)) return refuse(at, "literal not UTF-8");
-        out.push_back(TokenTree::literal(literal_kind_of(text), text, Span{span}));
+        std::string_view literal;
+        if (!take_text(record.length, literal)) return refuse(at, "text past the end");
+        if (literal.empty()) return refuse(at, "empty literal");
+        if (!is_utf8(literal)) return refuse(at, "literal not UTF-8");
+        out.push_back(TokenTree::literal(literal_kind_of(literal), literal, Span{span}));
         break;
       }
       case kGroupOpen: {
-        std::uint8_t delimiter;
-        if (!in.u8(delimiter)) return refuse(at, "truncated record");
+        std::uint8_t delimiter = record.byte;
         if (delimiter > 3) return refuse(at, "unknown delimiter");
         if (open.size() >= kMaxWireDepth) {
           result.too_deep = true;
@@ -311,7 +262,8 @@ WireDecodeResult decode_wire(const std::uint8_t* data, std::size_t size) {
         return refuse(at, "unknown record tag");
     }
   }
-  if (!open.empty()) return refuse(size, "group not closed");
+  if (!open.empty()) return refuse(count, "group not closed");
+  if (text_at != text.size()) return refuse(count, "text left over");
   result.tokens = std::move(root);
   return result;
 }

@@ -25,21 +25,19 @@ using tokens::TokenTree;
 // One answer of the bridge; gives the buffer back when it goes out of scope.
 struct Answer {
   std::int32_t status = -1;
-  ShadecastBuffer buffer{nullptr, 0, nullptr};
+  ShadecastOutput output{};
 
   Answer() = default;
   Answer(const Answer&) = delete;
   Answer& operator=(const Answer&) = delete;
-  ~Answer() { shadecast_free(buffer); }
+  ~Answer() { shadecast_free(output); }
 
-  std::string text() const {
-    return std::string(reinterpret_cast<const char*>(buffer.data), buffer.len);
-  }
-  tokens::WireDecodeResult tokens() const { return tokens::decode_wire(buffer.data, buffer.len); }
+  std::string text() const { return std::string(text_of(output.tokens)); }
+  tokens::WireDecodeResult tokens() const { return decode(output.tokens); }
 };
 
-void run(const std::vector<std::uint8_t>& input, DeriveFunction derive, Answer& answer) {
-  answer.status = run_derive(input.data(), input.size(), &answer.buffer, derive);
+void run(const tokens::WireTokens& input, DeriveFunction derive, Answer& answer) {
+  answer.status = run_derive(view(input), &answer.output, derive);
 }
 
 derive::Expansion echo(const TokenStream& input) { return derive::Expansion{input, std::nullopt}; }
@@ -84,21 +82,25 @@ TEST(Bridge, TokensCrossBothWaysWithTheirSpans) {
   tokens::WireDecodeResult output = answer.tokens();
   ASSERT_FALSE(output.error) << *output.error;
   EXPECT_TRUE(tokens::same_tokens(output.tokens, input, /*compare_spans=*/true));
+  // What the rebuild sizes its vectors by: 14 trees, at most 3 groups open at once.
+  EXPECT_EQ(answer.output.trees, 14u);
+  EXPECT_EQ(answer.output.depth, 3u);
 }
 
 TEST(Bridge, EmptyInputAndOutput) {
   Answer answer;
-  answer.status = run_derive(nullptr, 0, &answer.buffer, &echo);
+  answer.status = run_derive({nullptr, 0, nullptr, 0}, &answer.output, &echo);
   EXPECT_EQ(answer.status, kStatusTokens);
-  EXPECT_EQ(answer.buffer.len, 0u);
+  EXPECT_EQ(answer.output.tokens.count, 0u);
+  EXPECT_EQ(answer.output.tokens.text_len, 0u);
 }
 
 TEST(Bridge, EntryAnswersWhatTheDeriveReturns) {
   TokenStream input = sample_input();
   derive::Expansion expected = derive::sc_derive(input);
-  std::vector<std::uint8_t> wire = tokens::encode_wire(input);
+  tokens::WireTokens wire = tokens::encode_wire(input);
   Answer answer;
-  answer.status = shadecast_derive(wire.data(), wire.size(), &answer.buffer);
+  answer.status = shadecast_derive(view(wire), &answer.output);
   if (expected.abort_message) {
     ASSERT_EQ(answer.status, kStatusAbort);
     EXPECT_EQ(answer.text(), *expected.abort_message);
@@ -134,14 +136,18 @@ TEST(Bridge, FailuresInsideTheCoreBecomeAborts) {
 }
 
 TEST(Bridge, FailRefusedInputIsAnAbort) {
-  const std::vector<std::uint8_t> cases[] = {
-      {9},                       // unknown tag
-      {0, 1, 0},                 // span cut short
-      {4, 0, 0, 0, 0, 0},        // group never closed
-      {5},                       // close without open
-      {2, 0, 0, 0, 0, 0xC3, 0},  // non-ASCII punctuation
+  using namespace tokens::wire_tag;
+  auto records = [](std::initializer_list<tokens::WireRecord> list) {
+    return tokens::WireTokens{list, "", 0, 0};
   };
-  for (const std::vector<std::uint8_t>& input : cases) {
+  const tokens::WireTokens cases[] = {
+      records({{9, 0, 0, 0, 0, 0}}),            // unknown tag
+      records({{kIdent, 0, 0, 0, 0, 1}}),       // text past the end
+      records({{kGroupOpen, 0, 0, 0, 0, 0}}),   // group never closed
+      records({{kGroupClose, 0, 0, 0, 0, 0}}),  // close without open
+      records({{kPunct, 0xC3, 0, 0, 0, 0}}),    // non-ASCII punctuation
+  };
+  for (const tokens::WireTokens& input : cases) {
     Answer answer;
     run(input, &echo, answer);
     EXPECT_EQ(answer.status, kStatusAbort);
@@ -152,17 +158,19 @@ TEST(Bridge, FailRefusedInputIsAnAbort) {
         << answer.text();
   }
 
-  Answer null_input;
-  null_input.status = run_derive(nullptr, 3, &null_input.buffer, &echo);
-  EXPECT_EQ(null_input.status, kStatusAbort);
-  EXPECT_EQ(null_input.text(),
-            "internal error in the ShadeCast derive: the input token buffer is null");
+  for (ShadecastTokens null_input :
+       {ShadecastTokens{nullptr, 3, nullptr, 0}, ShadecastTokens{nullptr, 0, nullptr, 3}}) {
+    Answer answer;
+    answer.status = run_derive(null_input, &answer.output, &echo);
+    EXPECT_EQ(answer.status, kStatusAbort);
+    EXPECT_EQ(answer.text(), "internal error in the ShadeCast derive: the input tokens are null");
+  }
 }
 
 TEST(Bridge, FailNoPlaceForTheAnswer) {
-  std::uint8_t input = 9;
-  EXPECT_EQ(run_derive(&input, 1, nullptr, &echo), kStatusAbort);
-  EXPECT_EQ(shadecast_derive(&input, 1, nullptr), kStatusAbort);
+  tokens::WireRecord input{9, 0, 0, 0, 0, 0};
+  EXPECT_EQ(run_derive({&input, 1, nullptr, 0}, nullptr, &echo), kStatusAbort);
+  EXPECT_EQ(shadecast_derive({&input, 1, nullptr, 0}, nullptr), kStatusAbort);
 }
 
 // The compiler hands over items whose delimiters nest deeper than the wire decoder reads (it
@@ -170,12 +178,11 @@ TEST(Bridge, FailNoPlaceForTheAnswer) {
 // malformed buffer. It is a compile error at the derive that names the limit.
 TEST(Bridge, DeepNestingPastTheWireLimitIsACompileError) {
   for (std::uint32_t depth : {tokens::kMaxWireDepth + 1, tokens::kMaxWireDepth * 3}) {
-    std::vector<std::uint8_t> wire;
-    for (std::uint32_t i = 0; i < depth; ++i) wire.insert(wire.end(), {4, 1, 0, 0, 0, 0});
-    wire.insert(wire.end(), depth, 5);
-    ShadecastBuffer out{};
-    ASSERT_EQ(shadecast_derive(wire.data(), wire.size(), &out), kStatusTokens);
-    tokens::WireDecodeResult tokens = tokens::decode_wire(out.data, out.len);
+    std::vector<tokens::WireRecord> records(depth, {tokens::wire_tag::kGroupOpen, 1, 0, 0, 0, 0});
+    records.resize(2 * depth, {tokens::wire_tag::kGroupClose, 0, 0, 0, 0, 0});
+    ShadecastOutput out{};
+    ASSERT_EQ(shadecast_derive({records.data(), records.size(), nullptr, 0}, &out), kStatusTokens);
+    tokens::WireDecodeResult tokens = decode(out.tokens);
     shadecast_free(out);
     ASSERT_FALSE(tokens.error);
     EXPECT_EQ(tokens::to_canonical_text(tokens.tokens),

@@ -40,27 +40,28 @@ const char* const kInputs[] = {
 
 struct Outcome {
   std::string text;  // canonical text of the tokens, or "abort: <message>"
-  std::vector<std::uint8_t> wire;
+  tokens::WireTokens wire;
   std::int32_t status;
 };
 
 // Lexes `source` and expands it directly, and expands `wire` (its tokens' wire form) through
 // the C ABI.
-Outcome expand(const char* source, const std::vector<std::uint8_t>& wire) {
+Outcome expand(const char* source, const tokens::WireTokens& wire) {
   Outcome outcome;
   derive::Expansion expansion = derive::sc_derive(tokens::lex(source).tokens);
   outcome.text = expansion.abort_message ? "abort: " + *expansion.abort_message
                                          : tokens::to_canonical_text(expansion.tokens);
-  ShadecastBuffer buffer{};
-  outcome.status = shadecast_derive(wire.data(), wire.size(), &buffer);
-  outcome.wire.assign(buffer.data, buffer.data + buffer.len);
-  shadecast_free(buffer);
+  ShadecastOutput output{};
+  outcome.status = shadecast_derive(bridge::view(wire), &output);
+  outcome.wire.records.assign(output.tokens.records, output.tokens.records + output.tokens.count);
+  outcome.wire.text = bridge::text_of(output.tokens);
+  shadecast_free(output);
   return outcome;
 }
 
 TEST(Concurrency, ManyThreadsExpandDifferentInputsAtOnce) {
   constexpr std::size_t kInputCount = sizeof(kInputs) / sizeof(kInputs[0]);
-  std::vector<std::vector<std::uint8_t>> wires;
+  std::vector<tokens::WireTokens> wires;
   std::vector<Outcome> expected;
   for (const char* source : kInputs) {
     tokens::Lexed lexed = tokens::lex(source);

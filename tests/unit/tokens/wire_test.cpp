@@ -11,39 +11,32 @@
 namespace shadecast::tokens {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace wire_tag;
 
-// Little builders for hand-made buffers.
-void u32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-Bytes text_record(std::uint8_t tag, std::string_view text, std::uint32_t span = 0) {
-  Bytes b{tag};
-  u32(b, span);
-  u32(b, static_cast<std::uint32_t>(text.size()));
-  b.insert(b.end(), text.begin(), text.end());
-  return b;
-}
-Bytes punct(std::uint8_t ch, std::uint8_t spacing) {
-  Bytes b{2};
-  u32(b, 0);
-  b.push_back(ch);
-  b.push_back(spacing);
-  return b;
-}
-Bytes open(std::uint8_t delimiter, std::uint32_t span = 0) {
-  Bytes b{4};
-  u32(b, span);
-  b.push_back(delimiter);
-  return b;
-}
-const Bytes kClose{5};
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes b;
-  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
-  return b;
-}
-WireDecodeResult decode(const Bytes& b) { return decode_wire(b.data(), b.size()); }
+// Little builders for hand-made records: each appends one record, and its text if it has one.
+struct Wire {
+  std::vector<WireRecord> records;
+  std::string text;
+
+  Wire& add(std::uint8_t tag, std::uint8_t byte = 0, std::uint8_t flag = 0, std::uint32_t span = 0,
+            std::string_view record_text = "") {
+    records.push_back(
+        WireRecord{tag, byte, flag, 0, span, static_cast<std::uint32_t>(record_text.size())});
+    text += record_text;
+    return *this;
+  }
+  Wire& ident(std::string_view name, std::uint32_t span = 0) {
+    return add(kIdent, 0, 0, span, name);
+  }
+  Wire& raw(std::string_view name) { return add(kRawIdent, 0, 0, 0, name); }
+  Wire& literal(std::string_view text) { return add(kLiteral, 0, 0, 0, text); }
+  Wire& punct(std::uint8_t ch, std::uint8_t spacing = 0) { return add(kPunct, ch, spacing); }
+  Wire& open(std::uint8_t delimiter, std::uint32_t span = 0) {
+    return add(kGroupOpen, delimiter, 0, span);
+  }
+  Wire& close() { return add(kGroupClose); }
+  WireDecodeResult decode() const { return decode_wire(records.data(), records.size(), text); }
+};
 
 TEST(Wire, RoundTripKeepsTreesAndSpans) {
   const char* sources[] = {
@@ -55,40 +48,53 @@ TEST(Wire, RoundTripKeepsTreesAndSpans) {
   for (const char* source : sources) {
     Lexed lexed = lex(source);
     ASSERT_FALSE(lexed.error.has_value()) << source;
-    Bytes bytes = encode_wire(lexed.tokens);
-    WireDecodeResult decoded = decode(bytes);
+    WireTokens wire = encode_wire(lexed.tokens);
+    WireDecodeResult decoded = decode_wire(wire);
     ASSERT_FALSE(decoded.error.has_value()) << source << ": " << *decoded.error;
     EXPECT_TRUE(same_tokens(decoded.tokens, lexed.tokens, true)) << source;
-    EXPECT_EQ(encode_wire(decoded.tokens), bytes) << source;
+    EXPECT_EQ(encode_wire(decoded.tokens), wire) << source;
   }
 }
 
 TEST(Wire, EncodesTheDocumentedRecords) {
   TokenStream inner;
   inner.push_back(TokenTree::ident("a", Span{2}));
+  inner.push_back(TokenTree::ident("$crate", Span{7}));
   TokenStream s;
   s.push_back(TokenTree::group(Delimiter::None, inner, Span{1}));
+  s.push_back(TokenTree::group(Delimiter::Bracket, TokenStream{}, Span{8}));
   s.push_back(TokenTree::ident("fn", Span{3}, true));
   s.push_back(TokenTree::punct('\'', Spacing::Joint, Span{4}));
-  s.push_back(TokenTree::literal(LiteralKind::Integer, "7", Span{0x01020304}));
-  const Bytes expected = cat({open(3, 1),
-                              text_record(0, "a", 2),
-                              kClose,
-                              text_record(1, "fn", 3),
-                              {2, 4, 0, 0, 0, '\'', 1},
-                              {3, 4, 3, 2, 1, 1, 0, 0, 0, '7'}});
-  EXPECT_EQ(encode_wire(s), expected);
+  s.push_back(TokenTree::literal(LiteralKind::Integer, "7", Span{0x81020304}));
+  const std::vector<WireRecord> expected = {
+      {kGroupOpen, 3, 0, 0, 1, 0},  {kIdent, 0, 0, 0, 2, 1},     {kIdent, 0, 1, 0, 7, 6},
+      {kGroupClose, 0, 0, 0, 0, 0}, {kGroupOpen, 2, 0, 0, 8, 0}, {kGroupClose, 0, 0, 0, 0, 0},
+      {kRawIdent, 0, 0, 0, 3, 2},   {kPunct, '\'', 1, 0, 4, 0},  {kLiteral, 0, 0, 0, 0x81020304, 1},
+  };
+  WireTokens wire = encode_wire(s);
+  EXPECT_EQ(wire.records, expected);
+  EXPECT_EQ(wire.text, "a$cratefn7");
+  EXPECT_EQ(wire.trees, 7u);
+  EXPECT_EQ(wire.depth, 1u);
 }
 
 // What the compiler hands over that our own lexer never makes: the compiler has checked every
-// identifier and literal by its own rules, so the decoder takes them as they are.
+// identifier and literal by its own rules, so the decoder takes them as they are; and a raw
+// identifier as the compiler prints it.
 TEST(Wire, AcceptsCompilerOnlyTokens) {
-  WireDecodeResult r =
-      decode(cat({text_record(0, "$crate"), text_record(0, "_"), text_record(3, "-1"),
-                  text_record(3, "-2.5f32"), text_record(1, "true")}));
+  WireDecodeResult r = Wire()
+                           .ident("$crate")
+                           .ident("_")
+                           .literal("-1")
+                           .literal("-2.5f32")
+                           .raw("true")
+                           .ident("r#match")
+                           .decode();
   ASSERT_FALSE(r.error.has_value()) << *r.error;
-  EXPECT_EQ(to_canonical_text(r.tokens), "$crate _ -1 -2.5f32 r#true");
+  EXPECT_EQ(to_canonical_text(r.tokens), "$crate _ -1 -2.5f32 r#true r#match");
   EXPECT_EQ(r.tokens[3].literal_kind, LiteralKind::Float);
+  EXPECT_TRUE(r.tokens[5].raw);
+  EXPECT_EQ(r.tokens[5].text, "match");
 
   struct Case {
     std::uint8_t tag;
@@ -112,7 +118,7 @@ TEST(Wire, AcceptsCompilerOnlyTokens) {
       {3, "br\"\xC3\xA9\"", LiteralKind::RawByteStr},
   };
   for (const Case& c : cases) {
-    r = decode(text_record(c.tag, c.text));
+    r = Wire().add(c.tag, 0, 0, 0, c.text).decode();
     ASSERT_FALSE(r.error.has_value()) << c.text << ": " << *r.error;
     ASSERT_EQ(r.tokens.size(), 1u) << c.text;
     EXPECT_EQ(r.tokens[0].text.view(), c.text);
@@ -132,76 +138,92 @@ TEST(Wire, LiteralKindsAreTheLexers) {
   for (const char* source : sources) {
     Lexed lexed = lex(source);
     ASSERT_FALSE(lexed.error.has_value()) << source;
-    WireDecodeResult r = decode(encode_wire(lexed.tokens));
+    WireDecodeResult r = decode_wire(encode_wire(lexed.tokens));
     ASSERT_FALSE(r.error.has_value()) << source;
     EXPECT_EQ(r.tokens[0].literal_kind, lexed.tokens[0].literal_kind) << source;
   }
 }
 
-TEST(Wire, RefusesMalformedBuffers) {
+TEST(Wire, RefusesMalformedRecords) {
   struct Case {
     const char* what;
-    Bytes bytes;
+    Wire wire;
   };
+  Wire text_past_the_end = Wire().ident("ab");
+  text_past_the_end.text.pop_back();
+  Wire text_left_over = Wire().ident("a");
+  text_left_over.text += "b";
   const Case cases[] = {
-      {"unknown tag", {6}},
-      {"tag only", {0}},
-      {"short span", {0, 1, 2}},
-      {"length past the end", {0, 0, 0, 0, 0, 5, 0, 0, 0, 'a'}},
-      {"huge length", {3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, '1'}},
-      {"empty identifier", text_record(0, "")},
-      {"empty raw identifier", text_record(1, "")},
-      {"invalid UTF-8 identifier", text_record(0, "\xC3")},
-      {"surrogate in an identifier", text_record(0, "a\xED\xA0\x80")},
-      {"empty literal", text_record(3, "")},
-      {"invalid UTF-8 literal", text_record(3, "\"\xFF\"")},
-      {"non-ASCII punct", punct(0xC3, 0)},
-      {"letter as punct", punct('a', 0)},
-      {"bracket as punct", punct('(', 0)},
-      {"bad spacing", punct('+', 2)},
-      {"missing spacing", {2, 0, 0, 0, 0, '+'}},
-      {"bad delimiter", open(4)},
-      {"missing delimiter", {4, 0, 0, 0, 0}},
-      {"close without open", kClose},
-      {"open without close", open(0)},
-      {"second close", cat({open(1), kClose, kClose})},
+      {"unknown tag", Wire().add(6)},
+      {"text past the end", text_past_the_end},
+      {"text left over", text_left_over},
+      {"empty identifier", Wire().ident("")},
+      {"empty raw identifier", Wire().raw("")},
+      {"printed raw with nothing", Wire().ident("r#")},
+      {"invalid UTF-8 identifier", Wire().ident("\xC3")},
+      {"surrogate in an identifier", Wire().ident("a\xED\xA0\x80")},
+      {"empty literal", Wire().literal("")},
+      {"invalid UTF-8 literal", Wire().literal("\"\xFF\"")},
+      {"non-ASCII punct", Wire().punct(0xC3)},
+      {"letter as punct", Wire().punct('a')},
+      {"bracket as punct", Wire().punct('(')},
+      {"bad spacing", Wire().punct('+', 2)},
+      {"bad delimiter", Wire().open(4).close()},
+      {"close without open", Wire().close()},
+      {"open without close", Wire().open(0)},
+      {"second close", Wire().open(1).close().close()},
   };
   for (const Case& c : cases) {
-    WireDecodeResult r = decode(c.bytes);
+    WireDecodeResult r = c.wire.decode();
     EXPECT_TRUE(r.error.has_value()) << c.what;
     EXPECT_TRUE(r.tokens.empty()) << c.what;
   }
+  // The length of a record is trusted only as far as the text goes.
+  Wire huge = Wire().literal("1");
+  huge.records[0].length = 0xFFFFFFFF;
+  EXPECT_TRUE(huge.decode().error.has_value());
 }
 
-TEST(Wire, EveryCutOfABufferIsSafe) {
+TEST(Wire, EveryCutOfTheRecordsIsSafe) {
   Lexed lexed = lex("a { 'b : [ \"c\" , 1.5 ] } r#d +=");
   ASSERT_FALSE(lexed.error.has_value());
-  Bytes full = encode_wire(lexed.tokens);
+  WireTokens full = encode_wire(lexed.tokens);
   std::size_t accepted = 0;
-  for (std::size_t n = 0; n < full.size(); ++n) {
-    Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
-    // A fresh allocation of exactly `n` bytes, so a read past the end is caught by sanitizers.
-    WireDecodeResult r = decode(cut);
-    if (!r.error) ++accepted;
+  for (std::size_t n = 0; n < full.records.size(); ++n) {
+    for (std::size_t t = 0; t <= full.text.size(); ++t) {
+      // Fresh allocations of exactly `n` records and `t` bytes, so that a read past either end
+      // is caught by the sanitizers.
+      std::vector<WireRecord> records(full.records.begin(),
+                                      full.records.begin() + static_cast<std::ptrdiff_t>(n));
+      std::string text = full.text.substr(0, t);
+      WireDecodeResult r = decode_wire(records.data(), records.size(), text);
+      if (!r.error) ++accepted;
+    }
   }
-  // Only the cuts between top-level trees decode: before `a`, `{`, `r#d`, `+` and `=`.
+  // Only the cuts between top-level trees decode, with the text their records have: before
+  // `a`, `{`, `r#d`, `+` and `=`.
   EXPECT_EQ(accepted, 5u);
 }
 
-// Every single-byte change of a valid buffer either is refused or decodes to trees that
-// encode and decode again to themselves; under the sanitizers this also shows no read strays.
-TEST(Wire, CorruptedBuffersAreRefusedOrConsistent) {
+// Every change of one byte of a valid stream's records or text either is refused or decodes
+// to trees that encode and decode again to themselves; under the sanitizers this also shows no
+// read strays.
+TEST(Wire, CorruptedRecordsAreRefusedOrConsistent) {
   Lexed lexed = lex("f ( 'a , [ b\"x\" ] ) r#g -= 0x1F");
   ASSERT_FALSE(lexed.error.has_value());
-  const Bytes full = encode_wire(lexed.tokens);
-  for (std::size_t i = 0; i < full.size(); ++i) {
+  const WireTokens full = encode_wire(lexed.tokens);
+  const std::size_t record_bytes = full.records.size() * sizeof(WireRecord);
+  for (std::size_t i = 0; i < record_bytes + full.text.size(); ++i) {
     for (std::uint8_t value : {0x00, 0x01, 0x03, 0x05, 0x27, 0x7F, 0xFF}) {
-      Bytes changed = full;
-      changed[i] = value;
-      WireDecodeResult r = decode(changed);
+      WireTokens changed = full;
+      if (i < record_bytes) {
+        reinterpret_cast<std::uint8_t*>(changed.records.data())[i] = value;
+      } else {
+        changed.text[i - record_bytes] = static_cast<char>(value);
+      }
+      WireDecodeResult r = decode_wire(changed);
       if (r.error) continue;
-      Bytes again = encode_wire(r.tokens);
-      WireDecodeResult back = decode(again);
+      WireDecodeResult back = decode_wire(encode_wire(r.tokens));
       ASSERT_FALSE(back.error.has_value()) << i;
       EXPECT_TRUE(same_tokens(back.tokens, r.tokens, true)) << i;
     }
@@ -210,16 +232,13 @@ TEST(Wire, CorruptedBuffersAreRefusedOrConsistent) {
 
 TEST(Wire, DeepNestingIsBounded) {
   auto nested = [](std::uint32_t depth) {
-    Bytes b;
-    for (std::uint32_t i = 0; i < depth; ++i) {
-      Bytes o = open(2);
-      b.insert(b.end(), o.begin(), o.end());
-    }
-    b.insert(b.end(), depth, kClose[0]);
-    return b;
+    Wire wire;
+    for (std::uint32_t i = 0; i < depth; ++i) wire.open(2);
+    for (std::uint32_t i = 0; i < depth; ++i) wire.close();
+    return wire;
   };
-  EXPECT_FALSE(decode(nested(kMaxWireDepth)).error.has_value());
-  EXPECT_TRUE(decode(nested(kMaxWireDepth + 1)).error.has_value());
+  EXPECT_FALSE(nested(kMaxWireDepth).decode().error.has_value());
+  EXPECT_TRUE(nested(kMaxWireDepth + 1).decode().error.has_value());
 }
 
 // The deepest input the lexer takes goes through the wire form and back, and is freed, in any
@@ -227,8 +246,7 @@ TEST(Wire, DeepNestingIsBounded) {
 TEST(Wire, DeepNestingOfTheLexerRoundTrips) {
   Lexed lexed = lex(std::string(4096, '{') + std::string(4096, '}'));
   ASSERT_FALSE(lexed.error);
-  std::vector<std::uint8_t> wire = encode_wire(lexed.tokens);
-  WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+  WireDecodeResult decoded = decode_wire(encode_wire(lexed.tokens));
   ASSERT_FALSE(decoded.error) << *decoded.error;
   EXPECT_TRUE(same_tokens(lexed.tokens, decoded.tokens, true));
 }
@@ -239,9 +257,7 @@ TEST(Wire, DeepNestingOfTheLexerRoundTrips) {
 TEST(Wire, CommentIsNoLiteral) {
   for (std::string text : {"//", "/**/", "/*", "///", "//!", "/**x*/", "/*!*/", "/", "/1"}) {
     EXPECT_FALSE(classify_literal(text).has_value()) << text;
-    std::vector<std::uint8_t> wire{3, 0, 0, 0, 0, static_cast<std::uint8_t>(text.size()), 0, 0, 0};
-    wire.insert(wire.end(), text.begin(), text.end());
-    WireDecodeResult decoded = decode_wire(wire.data(), wire.size());
+    WireDecodeResult decoded = Wire().literal(text).decode();
     ASSERT_FALSE(decoded.error) << text;
     EXPECT_EQ(decoded.tokens[0].text.view(), text);
   }
