@@ -849,9 +849,7 @@ bool parse_const_arg_expr(Parser& p, Node& parent) {
   return p.fail_expected("const argument (a literal, `-` and a literal, or a block)");
 }
 
-bool is_underscore_token(const tokens::TokenTree* t) {
-  return t && t->is_ident("_");
-}
+bool is_underscore_token(const tokens::TokenTree* t) { return t && t->is_ident("_"); }
 
 // ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*
 bool parse_expr_path_parts(Parser& p, Node& parent) {

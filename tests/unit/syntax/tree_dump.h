@@ -165,8 +165,8 @@ inline tokens::TokenStream substitute_invisible(const tokens::TokenStream& in,
       out.push_back(tokens::TokenTree::group(tokens::Delimiter::None,
                                              tokens::lex(hit->replacement).tokens, t.span));
     } else if (t.is_group()) {
-      out.push_back(tokens::TokenTree::group(t.delimiter, substitute_invisible(t.stream, subs),
-                                             t.span));
+      out.push_back(
+          tokens::TokenTree::group(t.delimiter, substitute_invisible(t.stream, subs), t.span));
     } else {
       out.push_back(t);
     }
