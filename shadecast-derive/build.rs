@@ -1,8 +1,8 @@
 //! Compiles the derive's C++ core into a static library and links it into the proc-macro crate.
 //!
 //! The core's translation units ship in this crate, under `core/units/`: one folder per number
-//! of units compiled at once, each unit including the `all.cpp` of some layers, every layer in
-//! one unit of each folder. The script compiles the units of the largest folder whose number
+//! of units compiled at once, each unit including the `all.cpp` of some layers or some of a
+//! layer's sources, every source in one unit of each folder. The script compiles the units of the largest folder whose number
 //! cargo's `NUM_JOBS` allows, all at once, and archives them. Each unit is compiled by its path
 //! in this crate, from this crate's folder, with flags that name no path of the target
 //! directory except the object's: the same source gives the same command in every target
@@ -29,10 +29,13 @@ const OPT_LEVEL: &str = "-Og";
 /// The folder of the unit sets, relative to this crate's folder.
 ///
 /// A set of more units costs more CPU time (every unit reads the standard headers and the core's
-/// headers again) and less wall time when its units run at once; each set's layers are grouped
-/// so that its units cost about the same, by the instructions the compiler spends on them (one
-/// unit: 11.8 billion; two: 6.6 and 7.3; three: 4.3, 5.7 and 5.4, with GCC 12 at `-Og`).
-/// The syntax layer alone takes 5.7 billion, so more units would save no more wall time.
+/// headers again, and makes its own copies of the inline code they share) and less wall time
+/// when its units run at once. Each set groups the layers so that its largest unit costs little
+/// more than an even share, with the least total cost, by the instructions the compiler spends
+/// (tests/build/unit_costs.py measures them): GCC 12 at `-Og` spends 13.0 billion on the one
+/// unit; 7.9 and 7.3 on the two, which split the tokens layer (whole layers would give 8.7 and
+/// 6.5 at best); 5.8, 5.8 and 5.5 on the three. More units would cost more CPU time again for
+/// less wall time saved each.
 const UNITS: &str = "core/units";
 
 const LIBRARY: &str = "shadecast_core";

@@ -150,20 +150,108 @@ extern crate std;
 /// | field | generated expression | where bound |
 /// |---|---|---|
 /// | marked `#[shadecast(clone)]` | `field.clone()` | none |
+/// | a shared reference to data that holds a lifetime or a trait object (`&'a [&'a str]`, `&'a Node<'a>`, `&'a dyn Display`, `&'a &'static str`), or a function pointer (`for<'b> fn(&'b str) -> &'b str`), naming no borrowing parameter | `*field`: a copy, which the compiler shortens | none |
 /// | type holds a lifetime other than `'static`, or names a type parameter | `<R as ShadeCast<'sc, S>>::shade_cast(field)` | `R: ShadeCast<'sc, S>` when the type names a type parameter |
 /// | anything else (`u64`, `&'static str`, `[u8; 4]`) | `*field`: a copy | none |
 ///
 /// Here `R` is the field's type with every lifetime written `'sc` (the result's field) and `S`
 /// the same type with every lifetime written `'sc_inner` and every borrowing parameter replaced
-/// (the source's field). A field of type `Cow<'a, str>` thus converts through
+/// (the source's field); lifetimes that a `for<...>` binder declares inside the type stay as
+/// written. A field of type `Cow<'a, str>` thus converts through
 /// `<Cow<'sc, str> as ShadeCast<'sc, Cow<'sc_inner, str>>>`, which the `shadecast` crate
 /// implements. A field whose type is not `Copy` and holds no lifetime needs `clone`; a field
 /// whose type holds a lifetime needs an impl of the trait (the `shadecast` crate has them for
 /// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples and markers; derive or write one
 /// for types of your own).
 ///
-/// The type's bounds on its parameters stay in the impl's parameter list, and its `where` clause
-/// is carried into the impl. Const parameters are carried over.
+/// The type's bounds on its parameters stay in the impl's parameter list, and its const
+/// parameters too. Its `where` clause is carried into the impl: every trait bound it states holds
+/// for the result, and, where the terms differ, for the source (outlives bounds such as `T: 'a`
+/// the compiler implies). A type parameter bounded by a trait of the type's lifetime
+/// (`L: Lookup<'a>`) borrows as if marked `may_borrow`, since one parameter cannot be both
+/// `Lookup<'sc>` and `Lookup<'sc_inner>`.
+///
+/// ```
+/// use shadecast::ShadeCast;
+/// use std::fmt::Debug;
+///
+/// #[derive(ShadeCast)]
+/// struct Entry<'a, T>
+/// where
+///     T: Debug,
+/// {
+///     key: &'a str,
+///     value: T,
+/// }
+///
+/// let key = String::from("retries");
+/// let owned = Entry { key: &key, value: 3u8 };
+/// let view: Entry<'_, u8> = ShadeCast::shade_cast(&owned);
+/// assert!(std::ptr::eq(view.key, key.as_str()));
+/// ```
+///
+/// # Recursive types
+///
+/// A field whose type names the type itself (`Box<Expr<'a, Ann>>` in `Expr`) converts through
+/// the impl being written; it bounds each type parameter it names (`Ann: ShadeCast<'sc, Ann>`)
+/// instead of its own type, which the compiler could only prove from the impl itself. `Self` in
+/// a field type stands for the type with its own parameters, except as the projection
+/// `<Self as Tr>::Id`.
+///
+/// ```
+/// use shadecast::ShadeCast;
+/// use std::borrow::Cow;
+///
+/// #[derive(ShadeCast)]
+/// enum Expr<'a, Ann> {
+///     Lit(Cow<'a, str>, Ann),
+///     Neg(Box<Self>),
+///     Call(Box<Expr<'a, Ann>>, Vec<Self>),
+/// }
+///
+/// let owned: Expr<'static, u32> = Expr::Neg(Box::new(Expr::Lit(Cow::Owned("1".into()), 7)));
+/// let view: Expr<'_, u32> = ShadeCast::shade_cast(&owned);
+/// assert!(matches!(view, Expr::Neg(lit) if matches!(*lit, Expr::Lit(Cow::Borrowed("1"), 7))));
+/// ```
+///
+/// Types that hold each other cannot be seen whole from one derive: each would ask for the
+/// other's impl, and the compiler reports an overflow where `shade_cast` is called. State their
+/// bounds with `bound` (below).
+///
+/// What still needs `clone`: a reference to data that holds a lifetime, nested inside another
+/// type (`Option<&'a [&'a str]>`, `Option<&'a Self>`): the trait's impl for references needs the
+/// same data type on both sides, while a clone of such a field copies only references, which
+/// the compiler shortens.
+///
+/// ```
+/// use shadecast::ShadeCast;
+///
+/// #[derive(ShadeCast)]
+/// struct Node<'a> {
+///     name: &'a str,
+///     #[shadecast(clone)]
+///     parent: Option<&'a Self>,
+/// }
+///
+/// let root = Node { name: "root", parent: None };
+/// let child = Node { name: "child", parent: Some(&root) };
+/// let view: Node<'_> = ShadeCast::shade_cast(&child);
+/// assert!(std::ptr::eq(view.parent.unwrap(), &root));
+/// ```
+///
+/// What cannot work at all: data invariant in its lifetime, whose lifetime nothing can shorten,
+/// such as a reference to it (`&'a dyn Tr<'a>`, `&'a Cell<&'a str>`) or a `Cow` of a slice of
+/// borrowed items (`Cow<'a, [&'a str]>`, invariant since its owned form is named through
+/// `ToOwned`), and a function pointer that takes the type's lifetime (`fn(&'a str)`).
+///
+/// ```compile_fail
+/// trait Visitor<'a> {}
+///
+/// #[derive(shadecast::ShadeCast)]
+/// struct Walk<'a> {
+///     visitor: &'a dyn Visitor<'a>,
+/// }
+/// ```
 ///
 /// # Attributes
 ///
@@ -183,9 +271,20 @@ extern crate std;
 ///   holds plain names separated by commas; a name that is no type parameter of the type has no
 ///   effect.
 ///
+/// - `#[shadecast(bound = "...")]` on the type: the where-clause predicates in the string
+///   (possibly none) stand in place of the bounds that the fields would add (in a type without a
+///   lifetime, of the generated `Copy + 'static` bounds). The type's own `where` clause and the
+///   bounds of `may_borrow` parameters stay. The predicates are written in the impl's terms:
+///   `'sc` for the result's lifetime, `'sc_inner` for the source's.
+/// - `#[shadecast(crate = "...")]` on the type: the impl names the trait through this path
+///   instead of `shadecast`, for a crate that depends on `shadecast` under another name, or a
+///   library that re-exports the derive (`crate = "::my_lib::shadecast"`).
+///
 /// Any other form of the option, such as `#[shadecast(clone, may_borrow)]` or
 /// `#[shadecast(may_borrow = T)]`, is ignored without a word; only a malformed list in the
-/// type's `may_borrow(...)` is an error.
+/// type's `may_borrow(...)`, and a value of `bound` or `crate` that does not parse, are errors.
+/// `bound` and `crate` count only in attributes named `shadecast`: other derives take options of
+/// the same names.
 ///
 /// ```
 /// use shadecast::ShadeCast;
@@ -200,6 +299,49 @@ extern crate std;
 /// let owned = Holder { value: Cow::<str>::Owned(String::from("held")), count: 2 };
 /// let view: Holder<Cow<'_, str>> = ShadeCast::shade_cast(&owned);
 /// assert!(matches!(view.value, Cow::Borrowed("held")));
+/// ```
+///
+/// Statements and expressions of a syntax tree hold each other, so both state their bounds:
+///
+/// ```
+/// use shadecast::ShadeCast;
+/// use std::borrow::Cow;
+///
+/// #[derive(ShadeCast)]
+/// #[shadecast(bound = "Ann: shadecast::ShadeCast<'sc, Ann>")]
+/// enum Stmt<'a, Ann> {
+///     Let(&'a str, Expr<'a, Ann>),
+///     Expr(Expr<'a, Ann>),
+/// }
+///
+/// #[derive(ShadeCast)]
+/// #[shadecast(bound = "Ann: shadecast::ShadeCast<'sc, Ann>")]
+/// enum Expr<'a, Ann> {
+///     Lit(Cow<'a, str>, Ann),
+///     Block(Vec<Stmt<'a, Ann>>),
+/// }
+///
+/// let owned: Expr<'static, u32> =
+///     Expr::Block(vec![Stmt::Let("x", Expr::Lit(Cow::Owned("1".into()), 3))]);
+/// let view: Expr<'_, u32> = ShadeCast::shade_cast(&owned);
+/// let Expr::Block(stmts) = &view else { unreachable!() };
+/// assert!(matches!(&stmts[0], Stmt::Let("x", Expr::Lit(Cow::Borrowed("1"), 3))));
+/// ```
+///
+/// A crate that knows `shadecast` by another name names it with `crate`:
+///
+/// ```
+/// use shadecast as sc;
+/// use sc::ShadeCast;
+///
+/// #[derive(ShadeCast)]
+/// #[shadecast(crate = "sc")]
+/// struct Line<'a>(&'a str, u32);
+///
+/// let text = String::from("ok");
+/// let line = Line(&text, 1);
+/// let view: Line<'_> = ShadeCast::shade_cast(&line);
+/// assert!(std::ptr::eq(view.0, text.as_str()));
 /// ```
 ///
 /// # Errors
@@ -221,9 +363,30 @@ extern crate std;
 ///   struct Two<A, B>(A, B);
 ///   ```
 ///
+/// - A value of `bound` or `crate` that does not parse as where-clause predicates, or as a path:
+///   "the `bound` option takes where-clause predicates, such as `bound = "T: Clone"`: ...", at
+///   the value.
+///
+///   ```compile_fail
+///   #[derive(shadecast::ShadeCast)]
+///   #[shadecast(bound = "T Clone")]
+///   struct Bounded<'a, T>(&'a T);
+///   ```
+///
+/// - A name of the type's that equals one the impl introduces: a parameter named like the one
+///   that stands for a borrowing parameter in the source (`SCParamCT` beside a borrowing `T`),
+///   or a binder lifetime `'sc` or `'sc_inner` that the impl would print: "`SCParamCT` is the
+///   name derive(ShadeCast) gives the parameter that stands for `T` in the source type", at that
+///   name.
+///
+///   ```compile_fail
+///   #[derive(shadecast::ShadeCast)]
+///   struct Holder<#[shadecast(may_borrow)] T, SCParamCT>(T, SCParamCT);
+///   ```
+///
 /// - A union: the derive stops with "unexpected unsupported untagged union".
 /// - A field that is copied but is not `Copy`: the compiler's "cannot move out of a shared
-///   reference", naming the field's type; mark the field `#[shadecast(clone)]`.
+///   reference" at the field's type, naming it; mark the field `#[shadecast(clone)]`.
 ///
 ///   ```compile_fail,E0507
 ///   #[derive(shadecast::ShadeCast)]

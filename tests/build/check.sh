@@ -9,9 +9,9 @@
 #         Rust's C/C++ build helper; the variables announced to cargo; a RUSTC_WRAPPER that names
 #         sccache wrapping the compiler; the units chosen by NUM_JOBS; the same compiler command
 #         in every output directory; the platforms' own rules (Windows, Apple); the refusal of
-#         MSVC hosts. And every unit set under core/units holds every layer once.
-# cross   A user crate built with CXX=aarch64-linux-gnu-g++ for a cross target and HOST_CXX=g++,
-#         then with CXX_<host triple>=g++ and an explicit --target: both must build.
+#         MSVC hosts. And every unit set under core/units holds every source of the core once.
+# cross   A user crate built with CXX=aarch64-linux-gnu-g++ for a cross target and HOST_CXX=g++
+#         (at -j2), then with CXX_<host triple>=g++ and an explicit --target: both must build.
 # ccache  Two cold builds of the user crate in two target directories with CXX="ccache g++" and
 #         a fresh CCACHE_DIR: the first misses every unit, the second hits every one.
 # sccache The same with RUSTC_WRAPPER=sccache and a fresh SCCACHE_DIR, on a server of its own.
@@ -207,10 +207,11 @@ $(cat "$scratch/out.stderr")"
   # The same command in every output directory but for the object; by a path in the crate, from
   # the crate's folder.
   run
-  grep -- " -c " "$log" | sed "s|$scratch/out/|OUT/|g" >"$scratch/calls-1.log"
+  # The compilers run at once; the order in which they write down their calls is not theirs.
+  grep -- " -c " "$log" | sed "s|$scratch/out/|OUT/|g" | LC_ALL=C sort >"$scratch/calls-1.log"
   rm -f "$log"
   run_build_script "$scratch/elsewhere" "${base[@]}" || fail "the build script failed"
-  grep -- " -c " "$log" | sed "s|$scratch/elsewhere/|OUT/|g" >"$scratch/calls-2.log"
+  grep -- " -c " "$log" | sed "s|$scratch/elsewhere/|OUT/|g" | LC_ALL=C sort >"$scratch/calls-2.log"
   cmp -s "$scratch/calls-1.log" "$scratch/calls-2.log" ||
     fail "the compiler commands differ between output directories:
 $(diff "$scratch/calls-1.log" "$scratch/calls-2.log")"
@@ -238,13 +239,22 @@ $(cat "$scratch/calls-1.log")"
       fail "NUM_JOBS=$jobs: compiled $(tr '\n' ' ' <"$scratch/units")instead of core/units/$expected"
   done
 
-  # Every set holds every layer (a folder of the core with an all.cpp) exactly once.
-  local layers set
-  layers=$(cd "$derive/core" && ls -d */all.cpp | LC_ALL=C sort)
+  # Every set holds every source of the core exactly once: each file that a layer's all.cpp
+  # includes, in one unit through its layer's all.cpp or by itself.
+  sources() {
+    local source
+    grep -ho '^#include "[a-z_]*/[a-z_]*\.cpp"' "$@" | sed 's/^#include "//; s/"$//' |
+      while read -r source; do
+        if [[ $source == */all.cpp ]]; then sources "$derive/core/$source"; else echo "$source"; fi
+      done
+  }
+  local set
+  sources "$derive"/core/*/all.cpp | LC_ALL=C sort >"$scratch/sources"
+  [[ -s $scratch/sources ]] || fail "no sources found through the layers' all.cpp"
   for set in "$derive"/core/units/*/; do
-    grep -ho '^#include "[a-z_]*/all\.cpp"' "$set"*.cpp | sed 's/^#include "//; s/"$//' |
-      LC_ALL=C sort | cmp -s - <(echo "$layers") ||
-      fail "${set#"$repo/"} does not include every layer's all.cpp exactly once"
+    sources "$set"*.cpp | LC_ALL=C sort | cmp -s - "$scratch/sources" ||
+      fail "${set#"$repo/"} does not include every source of the core exactly once:
+$(sources "$set"*.cpp | LC_ALL=C sort | diff - "$scratch/sources")"
   done
 
   # Platforms. Windows (GNU): g++, no -fPIC, no ELF link argument, libstdc++. Apple: libc++, as
@@ -279,7 +289,8 @@ check_cross() {
   [[ $host == x86_64-unknown-linux-gnu ]] || skip "the cross setup is checked on x86_64 Linux hosts only"
   need aarch64-linux-gnu-g++ g++
   user_crate
-  build_user "$scratch/target" CXX=aarch64-linux-gnu-g++ HOST_CXX=g++ ||
+  # Two jobs, then as many as there are cores: the derive linked from two unit sets.
+  build_user "$scratch/target" CXX=aarch64-linux-gnu-g++ HOST_CXX=g++ -j 2 ||
     fail "CXX=aarch64-linux-gnu-g++ with HOST_CXX=g++ does not build"
   build_user "$scratch/target" CXX=aarch64-linux-gnu-g++ "CXX_$host_u=g++" --target "$host" ||
     fail "CXX=aarch64-linux-gnu-g++ with CXX_$host_u=g++ does not build"
@@ -325,7 +336,7 @@ check_sccache() {
 }
 
 check_libcxx() {
-  need clang++
+  need clang++ readelf
   [[ -n $(echo '#include <string>' | clang++ -x c++ -std=c++20 -stdlib=libc++ -E - 2>/dev/null) ]] ||
     skip "libc++ is not installed (Debian: libc++-dev libc++abi-dev)"
   clean CXX=clang++ CXXFLAGS="-stdlib=libc++ -Wall -Wextra -Wpedantic -Werror" \

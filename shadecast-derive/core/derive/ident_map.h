@@ -2,7 +2,7 @@
 //
 // Keys compare by their text alone (spans never count; `r#T` and `T` are the same name, as in
 // Rust). Each key maps to an optional identifier. Used as a set, the values stay empty.
-// Lookups are what the derive does with it; the order of entries never reaches any output.
+// Entries keep the order in which their keys were first inserted.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,8 @@ class IdentMap {
   std::size_t size() const { return entries_.size(); }
   // Whether some key maps to an identifier.
   bool any_value() const;
+  // In the order they were first inserted.
+  const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   static std::uint32_t hash(std::string_view text);

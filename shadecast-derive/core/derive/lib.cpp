@@ -25,6 +25,13 @@ using tokens::TokenTree;
 
 // ---- Errors ------------------------------------------------------------------------------------
 
+// The parts of a message, one after another.
+static std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
 Error Error::at(Span span, std::string message) { return Error{std::move(message), span, span}; }
 
 Error Error::over(const Node& node, std::string message) {
@@ -143,49 +150,50 @@ void append_utf8(std::string& out, std::uint32_t code) {
   }
 }
 
-// The value of a string literal without suffix, `"..."` with its escapes read or `r#"..."#`;
-// nothing for any other literal.
-std::optional<std::string> string_value(const TokenTree& literal) {
+// The value of a string literal without suffix into `value`, `"..."` with its escapes read or
+// `r#"..."#`; false for any other literal.
+bool string_value(const TokenTree& literal, std::string& value) {
   std::string_view text = literal.text;
   if (literal.literal_kind == tokens::LiteralKind::RawStr) {
-    std::size_t hashes = text.find('"') - 1;
-    if (text.size() < 2 * hashes + 3) return std::nullopt;
-    std::string_view close = text.substr(text.size() - hashes - 1);
-    if (close.front() != '"' || close.find_first_not_of('#', 1) != std::string_view::npos) {
-      return std::nullopt;
+    std::size_t quote = text.find('"');
+    if (quote == std::string_view::npos || quote == 0) return false;
+    std::size_t hashes = quote - 1;
+    if (text.size() < 2 * hashes + 3 || text[text.size() - hashes - 1] != '"' ||
+        text.find_first_not_of('#', text.size() - hashes) != std::string_view::npos) {
+      return false;
     }
-    return std::string(text.substr(hashes + 2, text.size() - 2 * hashes - 3));
+    value = text.substr(hashes + 2, text.size() - 2 * hashes - 3);
+    return true;
   }
   if (literal.literal_kind != tokens::LiteralKind::Str || text.size() < 2 || text.back() != '"') {
-    return std::nullopt;
+    return false;
   }
-  std::string value;
   std::string_view body = text.substr(1, text.size() - 2);
   for (std::size_t i = 0; i < body.size(); ++i) {
     if (body[i] != '\\') {
       value += body[i];
       continue;
     }
-    if (++i == body.size()) return std::nullopt;
+    if (++i == body.size()) return false;
     std::optional<std::uint32_t> code;
     switch (body[i]) {
       case 'n':
-        value += '\n';
-        continue;
+        code = '\n';
+        break;
       case 'r':
-        value += '\r';
-        continue;
+        code = '\r';
+        break;
       case 't':
-        value += '\t';
-        continue;
+        code = '\t';
+        break;
       case '0':
-        value += '\0';
-        continue;
+        code = 0;
+        break;
       case '\\':
       case '\'':
       case '"':
-        value += body[i];
-        continue;
+        code = static_cast<unsigned char>(body[i]);
+        break;
       case 'x':
         code = hex_value(body.substr(i + 1, 2));
         i += 2;
@@ -193,7 +201,7 @@ std::optional<std::string> string_value(const TokenTree& literal) {
       case 'u': {
         std::size_t close = body.find('}', i);
         if (close == std::string_view::npos || i + 1 >= body.size() || body[i + 1] != '{') {
-          return std::nullopt;
+          return false;
         }
         code = hex_value(body.substr(i + 2, close - i - 2));
         i = close;
@@ -207,19 +215,18 @@ std::optional<std::string> string_value(const TokenTree& literal) {
         }
         continue;
       default:
-        return std::nullopt;
+        return false;
     }
-    if (!code) return std::nullopt;
+    if (!code) return false;
     append_utf8(value, *code);
   }
-  return value;
+  return true;
 }
 
 // `a::b`, `::a::b`: identifiers joined by `::`, with an optional leading `::`.
 bool is_simple_path(const TokenStream& tokens) {
   std::size_t i = 0;
   bool expect_ident = false;
-  if (tokens.size() >= 2 && tokens[0].is_punct(':')) expect_ident = true;
   while (i < tokens.size()) {
     if (tokens[i].is_punct(':')) {
       if (i + 1 >= tokens.size() || !tokens[i + 1].is_punct(':') ||
@@ -241,7 +248,6 @@ bool is_simple_path(const TokenStream& tokens) {
 
 TypeOptions read_type_options(const std::vector<const Node*>& attributes) {
   TypeOptions options;
-  bool crate_given = false;
   for (const Node* attribute : attributes) {
     // Only `#[shadecast(bound = ...)]` and `#[shadecast(crate = ...)]`: other derives read
     // options of these names from attributes of their own.
@@ -254,56 +260,50 @@ TypeOptions read_type_options(const std::vector<const Node*>& attributes) {
         list[1].spacing != Spacing::Alone) {
       continue;
     }
-    std::string_view option = bound ? "bound" : "crate";
-    if (bound ? options.bound.has_value() : crate_given) {
-      options.error = Error::at(attribute->span(), "the `" + std::string(option) +
-                                                       "` option is given twice; give it once");
-      return options;
-    }
-    std::string_view usage = bound ? "where-clause predicates, such as `bound = \"T: Clone\"`"
+    std::string_view option = bound ? "`bound`" : "`crate`";
+    std::string_view takes = bound ? "where-clause predicates, such as `bound = \"T: Clone\"`"
                                    : "a path, such as `crate = \"::shadecast\"`";
     const TokenTree& value = list[2];
-    if (list.size() > 3) {
-      options.error = Error{"`" + std::string(option) +
-                                " = ...` stands alone in its attribute: write each option in a "
-                                "`#[shadecast(...)]` of its own",
-                            list[3].span, list.back().span};
-      return options;
-    }
-    std::optional<std::string> text;
-    if (value.is_literal()) text = string_value(value);
-    if (!text) {
-      options.error =
-          Error::at(value.span, "the `" + std::string(option) +
-                                    "` option takes a string literal of " + std::string(usage));
-      return options;
-    }
-    tokens::Lexed lexed = tokens::lex_with_span(*text, value.span);
-    if (bound) {
-      TokenStream clause;
-      clause.push_ident("where", value.span);
-      clause.append(lexed.tokens);
-      syntax::Parsed predicates = syntax::parse_where_clause(clause);
-      if (lexed.error || predicates.error) {
-        options.error = Error::at(
-            value.span, "the `bound` option takes " + std::string(usage) + ": " +
-                            (lexed.error ? lexed.error->message : predicates.error->message));
-        return options;
-      }
-      options.bound.emplace();
-      for (const Node& predicate : predicates.node.children) {
-        if (!predicate.is_token()) options.bound->push_back(syntax::to_tokens(predicate));
-      }
+    std::string text;
+    Error error{std::string(), value.span, value.span};
+    if (bound ? options.has_bound : !options.crate_path.empty()) {
+      error = Error::at(attribute->span(), concat({"the ", option, " option is given twice"}));
+    } else if (list.size() > 3) {
+      error = Error{concat({option,
+                            " stands alone in its attribute: write each option in a "
+                            "`#[shadecast(...)]` of its own"}),
+                    list[3].span, list.back().span};
+    } else if (!value.is_literal() || !string_value(value, text)) {
+      error.message = concat({"the ", option, " option takes a string literal of ", takes});
     } else {
-      if (lexed.error || !is_simple_path(lexed.tokens)) {
-        options.error = Error::at(value.span, "the `crate` option takes " + std::string(usage));
-        return options;
+      tokens::Lexed lexed = tokens::lex_with_span(text, value.span);
+      syntax::Parsed clause;
+      if (bound && !lexed.error) {
+        TokenStream where;
+        where.push_ident("where", value.span);
+        where.append(lexed.tokens);
+        clause = syntax::parse_where_clause(where);
       }
-      options.crate_path = std::move(lexed.tokens);
-      crate_given = true;
+      if (lexed.error || clause.error || (!bound && !is_simple_path(lexed.tokens))) {
+        std::string_view why = lexed.error    ? std::string_view(lexed.error->message)
+                               : clause.error ? std::string_view(clause.error->message)
+                                              : std::string_view();
+        error.message =
+            concat({"the ", option, " option takes ", takes, why.empty() ? "" : ": ", why});
+      } else if (bound) {
+        options.has_bound = true;
+        for (const Node& predicate : clause.node.children) {
+          if (!predicate.is_token()) options.bound.push_back(syntax::to_tokens(predicate));
+        }
+      } else {
+        options.crate_path = std::move(lexed.tokens);
+      }
+    }
+    if (!error.message.empty()) {
+      options.error = std::move(error);
+      return options;
     }
   }
-  if (!crate_given) options.crate_path.push_ident("shadecast", Span::call_site());
   return options;
 }
 
@@ -443,6 +443,9 @@ struct Generics {
   Span open_span;
   // The predicates on types of the type's where clause (`T: Debug`, `for<'x> &'x T: Tr`).
   std::vector<const Node*> where_predicates;
+  // The names of the type and const parameters, in order: the type's arguments, lifetimes left
+  // out.
+  std::vector<TokenTree> arguments;
 };
 
 // No helper attribute printed: the compiler accepts `#[shadecast(...)]`, raw or not, only
@@ -523,6 +526,7 @@ Generics read_generics(const Node& input, const IdentMap& listed) {
   generics.open_span = list->span();
   std::vector<const Node*> params = syntax::generic_params(*list);
   generics.params.reserve(params.size());
+  generics.arguments.reserve(params.size());
   for (const Node* param : params) {
     if (param->is(NodeKind::LifetimeParam)) {
       ++generics.lifetime_count;
@@ -530,6 +534,7 @@ Generics read_generics(const Node& input, const IdentMap& listed) {
       generics.params.push_back({param, generics.lifetime, std::nullopt});
     } else {
       generics.params.push_back({param, &syntax::name_of(*param), std::nullopt});
+      generics.arguments.push_back(*generics.params.back().name);
     }
   }
   if (generics.lifetime_count != 1) generics.lifetime = nullptr;
@@ -550,17 +555,34 @@ IdentMap make_may_borrow_map(const Generics& generics) {
   return map;
 }
 
-// The type's arguments, lifetimes left out: the parameters' names, or in the source type
-// (`source`) each borrowing parameter's replacement.
-std::vector<TokenTree> type_arguments(const Generics& generics, bool source) {
-  std::vector<TokenTree> args;
-  args.reserve(generics.params.size());
+// The type's arguments in the source type, lifetimes left out: each borrowing parameter's
+// replacement in its place.
+std::vector<TokenTree> source_arguments(const Generics& generics) {
+  std::vector<TokenTree> args = generics.arguments;
+  std::size_t i = 0;
   for (const GenericParam& param : generics.params) {
     if (param.is(NodeKind::LifetimeParam)) continue;
-    args.push_back(source && param.replacement ? *param.replacement : *param.name);
+    if (param.replacement) args[i] = *param.replacement;
+    ++i;
   }
   return args;
 }
+
+// The splice `#krate`: the path through which the impl names the trait, `shadecast` unless the
+// `crate` option gives another. (`shadecast` names the trait crate wherever the derive's user
+// depends on it under its own name.)
+class TraitCrate {
+ public:
+  explicit TraitCrate(const TypeOptions& options)
+      : path_(options.crate_path), name_(TokenTree::ident("shadecast")) {}
+  Splice splice() const {
+    return path_.empty() ? Splice::tree("krate", name_) : Splice::tokens("krate", path_);
+  }
+
+ private:
+  const TokenStream& path_;
+  TokenTree name_;
+};
 
 // `?Sized`, also written in parentheses.
 bool is_maybe_sized(const Node& bound) {
@@ -596,19 +618,14 @@ void append_bounds(Node& out, std::vector<Node> bounds) {
 // (`T: Clone +` prints `T: Clone`, `U:` prints `U`); never its default. A borrowing parameter
 // keeps all its bounds but `?Sized`, taken from the end, so their order ends up reversed.
 Node declared_param(const GenericParam& param) {
-  if (!param.is(NodeKind::TypeParam)) {
-    Node declared = syntax::without_default(*param.node);
-    std::erase_if(declared.children, [](const Node& c) {
-      return c.is(NodeKind::Attribute) && is_helper_attribute(c);
-    });
-    return declared;
-  }
-  Node declared = Node::of_kind(NodeKind::TypeParam);
+  Node declared = Node::of_kind(param.node->kind);
+  declared.children.reserve(param.node->children.size());
+  bool type_param = param.is(NodeKind::TypeParam);
   for (const Node& c : param.node->children) {
-    if (c.is(NodeKind::Attribute) && is_helper_attribute(c)) continue;
-    declared.children.push_back(c);
-    if (c.is_token()) break;  // the name
+    if (c.is_punct('=') || (type_param && c.is_punct(':'))) break;
+    if (!c.is(NodeKind::Attribute) || !is_helper_attribute(c)) declared.children.push_back(c);
   }
+  if (!type_param) return declared;
   std::vector<const Node*> written = syntax::bounds_of(*param.node);
   std::vector<Node> bounds;
   bounds.reserve(written.size());
@@ -670,8 +687,8 @@ class RenameGenerics : public syntax::Fold {
     return std::move(*replaced);
   }
 
-  // Whether a fold so far changed anything.
-  bool changed() const { return changed_; }
+  // Whether the folds since the last call changed anything.
+  bool take_changed() { return std::exchange(changed_, false); }
 
  private:
   const TokenTree* type_lifetime_;
@@ -682,10 +699,12 @@ class RenameGenerics : public syntax::Fold {
 
 // ---- Names the impl introduces --------------------------------------------------------------
 
-std::string generated_lifetime_message(const Node& lifetime) {
-  return "`'" + syntax::lifetime_ident(lifetime).text +
-         "` is a lifetime of the impl that derive(ShadeCast) writes, and a binder of this name "
-         "would shadow it there: rename this lifetime";
+// A binder lifetime named like one of the impl's own.
+Error generated_lifetime_error(const Node& lifetime) {
+  return Error::over(lifetime, concat({"`'", syntax::lifetime_ident(lifetime).text,
+                                       "` is a lifetime of the impl that derive(ShadeCast) "
+                                       "writes, and a binder of this name would shadow it "
+                                       "there: rename this lifetime"}));
 }
 
 // The impl declares names of its own beside the type's: the lifetimes `'sc` and `'sc_inner`
@@ -700,31 +719,29 @@ std::optional<Error> generated_name_collision(const Generics& generics,
     if (!borrowing.replacement) continue;
     for (const GenericParam& param : generics.params) {
       if (!param.is(NodeKind::LifetimeParam) && param.name->text == borrowing.replacement->text) {
-        std::string borrowing_name = (borrowing.name->raw ? "r#" : "") + borrowing.name->text;
+        std::string_view raw = borrowing.name->raw ? "r#" : "";
+        std::string_view name = borrowing.name->text;
         return Error::at(param.name->span,
-                         "`" + param.name->text +
-                             "` is the name derive(ShadeCast) gives the parameter that stands "
-                             "for `" +
-                             borrowing_name + "` in the source type, since `" + borrowing_name +
-                             "` borrows: rename this parameter");
+                         concat({"`", param.name->text,
+                                 "` is the name derive(ShadeCast) gives the parameter that "
+                                 "stands for `",
+                                 raw, name, "` in the source type, since `", raw, name,
+                                 "` borrows: rename this parameter"}));
       }
     }
   }
   IdentMap none;
-  auto binder_in = [&](const Node& node) {
-    return check_type_for_parameters(node, none).binder_named_like_ours;
-  };
   for (const GenericParam& param : generics.params) {
     if (!param.is(NodeKind::TypeParam)) continue;
     for (const Node* bound : syntax::bounds_of(*param.node)) {
-      if (const Node* lifetime = binder_in(*bound)) {
-        return Error::over(*lifetime, generated_lifetime_message(*lifetime));
+      if (const Node* lifetime = check_type_for_parameters(*bound, none).binder_named_like_ours) {
+        return generated_lifetime_error(*lifetime);
       }
     }
   }
   for (const Node& predicate : carried) {
-    if (const Node* lifetime = binder_in(predicate)) {
-      return Error::over(*lifetime, generated_lifetime_message(*lifetime));
+    if (const Node* lifetime = check_type_for_parameters(predicate, none).binder_named_like_ours) {
+      return generated_lifetime_error(*lifetime);
     }
   }
   return std::nullopt;
@@ -750,13 +767,13 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
   for (const GenericParam& param : generics.params) {
     if (param.is(NodeKind::LifetimeParam)) continue;
     params.push_back(declared_param(param));
-    if (!param.is(NodeKind::TypeParam) || options.bound) continue;
+    if (!param.is(NodeKind::TypeParam) || options.has_bound) continue;
     bounds.push_back(
         bound.expand({Splice::tree("param", *param.name), Splice::tree("flavour", flavour)}));
   }
   // The `bound` option's predicates stand in place of the generated bounds; the where clause
   // follows either.
-  if (options.bound) bounds = *options.bound;
+  for (const TokenStream& predicate : options.bound) bounds.push_back(predicate);
   for (const Node& predicate : carried) bounds.push_back(syntax::to_tokens(predicate));
   TokenStream body = clone ? quote::quote("this.clone()", {}) : quote::quote("*this", {});
   return quote::quote(
@@ -764,10 +781,9 @@ TokenStream copy_clone_impl(const Node& input, const Generics& generics,
       "where #(#bounds),* {"
       "    fn shade_cast(this: &'sc Self) -> Self { #body }"
       "}",
-      {Splice::nodes("params", params), Splice::tokens("krate", options.crate_path),
-       Splice::tree("name", syntax::name_of(input)),
-       Splice::trees("args", type_arguments(generics, false)), Splice::list("bounds", bounds),
-       Splice::tokens("body", body)});
+      {Splice::nodes("params", params), TraitCrate(options).splice(),
+       Splice::tree("name", syntax::name_of(input)), Splice::trees("args", generics.arguments),
+       Splice::list("bounds", bounds), Splice::tokens("body", body)});
 }
 
 // ---- The borrowing impl -------------------------------------------------------------------------
@@ -787,14 +803,16 @@ const Node& without_parentheses(const Node& type) {
 // type on both sides, which `&'sc [&'sc str]` from `&'sc_inner [&'sc_inner str]` does not have,
 // while a shared reference is `Copy` and the compiler shortens the lifetimes inside it. One that
 // names a borrowing type parameter is converted, as is `&'a str` or `&'a T`.
-bool is_copied_reference(const Node& declared, const IdentMap& may_borrow) {
+bool is_copied_reference(const Node& declared, const TypeParameterUse& use) {
   const Node& reference = without_parentheses(declared);
-  if (!reference.is(NodeKind::TypeReference)) return false;
+  if (!reference.is(NodeKind::TypeReference) || use.mentions_borrowing_param) return false;
+  std::size_t own_lifetime = 0;
   for (const Node& child : reference.children) {
     if (child.is_ident("mut")) return false;
+    if (child.is(NodeKind::Lifetime)) own_lifetime = 1;
   }
-  TypeParameterUse data = check_type_for_parameters(reference.children.back(), may_borrow);
-  return data.holds_lifetime_or_trait_object && !data.mentions_borrowing_param;
+  // Beside the reference's own lifetime.
+  return use.lifetimes_and_trait_objects > own_lifetime;
 }
 
 // "A function pointer is copied" (`for<'b> fn(&'b str) -> &'b str`): it is `Copy`, and a
@@ -807,8 +825,8 @@ bool is_copied_fn_pointer(const Node& declared, const TypeParameterUse& use) {
 // "Errors at the field": the copy and clone forms resolve at the call site but point at the
 // field's declared type, so that a field that cannot be copied is reported there, once per
 // field, as the compiler's own derives report it. The binding points at the type's first token
-// and what follows it at the last, so that the compiler underlines the whole type and, where it
-// suggests a change, writes it after the type's first token (`Vec.clone()`).
+// and the form's other tokens at its last: the compiler underlines the whole type, and a change
+// it suggests starts from the binding (`Vec.clone()`, where the last token would give `>.clone()`).
 struct AtTheField {
   explicit AtTheField(const Node& type)
       : first(Span::call_site_located_at(type.first_token()->span)),
@@ -844,7 +862,8 @@ Node the_type_itself(const TokenTree& name, const Generics& generics) {
     if (param.is(NodeKind::LifetimeParam)) {
       args.push_back(syntax::to_tokens(*param.node->child(NodeKind::Lifetime)));
     } else {
-      args.emplace_back().push_back(*param.name);
+      args.push_back(TokenStream());
+      args.back().push_back(*param.name);
     }
   }
   return syntax::parse_type(quote::quote("#name<#(#args),*>",
@@ -866,7 +885,7 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
  public:
   FieldConversion(const Conversions& derive, structure::Builder& builder,
                   std::vector<TokenStream>& predicates)
-      : derive_(derive), builder_(builder), predicates_(predicates) {}
+      : derive_(derive), krate_(derive.options), builder_(builder), predicates_(predicates) {}
 
   // The variant callback: the variant rebuilt from its converted fields.
   TokenStream body(const structure::VariantInfo& variant) override {
@@ -890,20 +909,18 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
       declared = &*written_out;
       use = check_type_for_parameters(*declared, derive_.may_borrow, &derive_.type_name);
     }
-    if ((!use.mentions_type_param && !use.mentions_borrow) ||
-        is_copied_reference(*declared, derive_.may_borrow) ||
+    if ((!use.mentions_type_param && !use.mentions_borrow) || is_copied_reference(*declared, use) ||
         is_copied_fn_pointer(*declared, use)) {
       return copy_form(binding.ident, syntax::field_type(*binding.field));
     }
     if (use.binder_named_like_ours && !error) {
-      error = Error::over(*use.binder_named_like_ours,
-                          generated_lifetime_message(*use.binder_named_like_ours));
+      error = generated_lifetime_error(*use.binder_named_like_ours);
     }
     Node result_type = replace_lifetime(*declared, custom_lt("'sc"));
     Node source_type =
         replace_lifetime_and_type(*declared, custom_lt("'sc_inner"), derive_.may_borrow);
     // The `bound` option's predicates stand in place of all that the fields would add.
-    if (use.mentions_type_param && !derive_.options.bound) {
+    if (use.mentions_type_param && !derive_.options.has_bound) {
       if (use.names_the_type) {
         append_parameter_predicates(*declared);
       } else {
@@ -914,7 +931,7 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     // its own, hence the blank.
     return quote::lexed_once(call_form_,
                              "<#result as #krate::ShadeCast<'sc, #source>> ::shade_cast(#binding)")
-        .expand({Splice::node("result", result_type), Splice::tokens("krate", krate()),
+        .expand({Splice::node("result", result_type), krate_.splice(),
                  Splice::node("source", source_type), Splice::tree("binding", binding.ident)});
   }
 
@@ -922,8 +939,6 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   std::optional<Error> error;
 
  private:
-  const TokenStream& krate() const { return derive_.options.crate_path; }
-
   // `Cow<'sc, T>: shadecast::ShadeCast<'sc, Cow<'sc_inner, T>>`. A predicate whose type would
   // begin with `for<` reads that binder as the predicate's own: such a type is written in
   // parentheses.
@@ -931,18 +946,15 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
     const quote::Template& predicate =
         quote::lexed_once(predicate_, "#result: #krate::ShadeCast<'sc, #source>");
     const TokenTree* first = result_type.first_token();
+    TokenStream parenthesized;
     if (first && first->is_ident("for")) {
-      TokenStream parenthesized;
       parenthesized.push_group(Delimiter::Parenthesis, syntax::to_tokens(result_type),
                                Span::call_site());
-      predicates_.push_back(predicate.expand({Splice::tokens("result", parenthesized),
-                                              Splice::tokens("krate", krate()),
-                                              Splice::node("source", source_type)}));
-      return;
     }
     predicates_.push_back(
-        predicate.expand({Splice::node("result", result_type), Splice::tokens("krate", krate()),
-                          Splice::node("source", source_type)}));
+        predicate.expand({parenthesized.empty() ? Splice::node("result", result_type)
+                                                : Splice::tokens("result", parenthesized),
+                          krate_.splice(), Splice::node("source", source_type)}));
   }
 
   // "A field naming the type itself" (`Box<Expr<'a, T>>` in `Expr`) bounds each type parameter
@@ -951,14 +963,16 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   void append_parameter_predicates(const Node& declared) {
     const quote::Template& predicate =
         quote::lexed_once(predicate_, "#result: #krate::ShadeCast<'sc, #source>");
-    for (const IdentMap::Entry* param : type_parameters_named(declared, derive_.may_borrow)) {
+    IdentMap named = type_parameters_named(declared, derive_.may_borrow);
+    for (const IdentMap::Entry& param : named.entries()) {
       predicates_.push_back(
-          predicate.expand({Splice::tree("result", param->key), Splice::tokens("krate", krate()),
-                            Splice::tree("source", param->value ? *param->value : param->key)}));
+          predicate.expand({Splice::tree("result", param.key), krate_.splice(),
+                            Splice::tree("source", param.value ? *param.value : param.key)}));
     }
   }
 
   const Conversions& derive_;
+  TraitCrate krate_;
   structure::Builder& builder_;
   std::vector<TokenStream>& predicates_;
   std::optional<Node> the_type_;
@@ -968,45 +982,54 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
 };
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
-TokenStream borrowing_impl(const Node& input, const Generics& generics,
-                           const structure::Structure& structure, const IdentMap& may_borrow,
-                           const TypeOptions& options, const std::vector<Node>& carried) {
-  // First the bounds that the type's definition states, for each of the two types the impl
-  // names: each carried predicate in terms of the result, then of the source where that
-  // differs; then, for a parameter that does not borrow but whose bounds name one that does,
-  // those bounds in terms of the source (`A: AsRef<SCParamCB>`).
+// The bounds that the type's definition states, for each of the two types the borrowing impl
+// names: each carried predicate in terms of the result, then of the source where that differs;
+// then, for a parameter that does not borrow but whose bounds name one that does, those bounds
+// in terms of the source (`A: AsRef<SCParamCB>`).
+std::vector<TokenStream> definition_predicates(const Generics& generics,
+                                               const std::vector<Node>& carried,
+                                               RenameGenerics& to_result,
+                                               RenameGenerics& to_source) {
   std::vector<TokenStream> predicates;
   for (const Node& predicate : carried) {
-    predicates.push_back(syntax::to_tokens(
-        RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(predicate)));
-    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+    predicates.push_back(syntax::to_tokens(to_result.fold(predicate)));
     Node source = to_source.fold(predicate);
-    if (to_source.changed()) predicates.push_back(syntax::to_tokens(source));
+    if (to_source.take_changed()) predicates.push_back(syntax::to_tokens(source));
   }
   for (const GenericParam& param : generics.params) {
-    if (!param.is(NodeKind::TypeParam) || param.replacement || !may_borrow.any_value()) continue;
-    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+    if (!param.is(NodeKind::TypeParam) || param.replacement) continue;
     std::vector<Node> bounds;
     for (const Node* bound : syntax::bounds_of(*param.node)) {
       if (bound->is(NodeKind::TraitBound) && !is_maybe_sized(*bound)) {
         bounds.push_back(to_source.fold(*bound));
       }
     }
-    if (!to_source.changed()) continue;
+    if (!to_source.take_changed()) continue;
     Node predicate = Node::of_kind(NodeKind::TypePredicate);
     predicate.children.push_back(syntax::type_path_of(*param.name));
     append_bounds(predicate, std::move(bounds));
     predicates.push_back(syntax::to_tokens(predicate));
   }
+  return predicates;
+}
+
+// The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
+TokenStream borrowing_impl(const Node& input, const Generics& generics,
+                           const structure::Structure& structure, const IdentMap& may_borrow,
+                           const TypeOptions& options, const std::vector<Node>& carried) {
+  RenameGenerics to_result(generics.lifetime, custom_lt("'sc"), nullptr);
+  RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+  std::vector<TokenStream> predicates =
+      definition_predicates(generics, carried, to_result, to_source);
 
   Conversions derive{generics, may_borrow, syntax::name_of(input), options};
   structure::Builder builder;
   FieldConversion conversion(derive, builder, predicates);
   TokenStream arms = builder.each_variant_arm(structure, conversion);
   if (conversion.error) return conversion.error->to_compile_error();
-  if (options.bound)
-    predicates.insert(predicates.end(), options.bound->begin(), options.bound->end());
+  for (const TokenStream& predicate : options.bound) predicates.push_back(predicate);
 
+  TraitCrate krate(options);
   TokenStream result_lifetime, source_lifetime;
   if (generics.lifetime_count == 1) {
     result_lifetime = quote::quote("'sc,", {});
@@ -1024,15 +1047,13 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
   for (const GenericParam& param : generics.params) {
     if (param.is(NodeKind::LifetimeParam)) continue;
     Node declared = declared_param(param);
-    params.push_back(RenameGenerics(generics.lifetime, custom_lt("'sc"), nullptr).fold(declared));
+    params.push_back(to_result.fold(declared));
     if (!param.replacement) continue;
     const quote::Template& bound =
         quote::lexed_once(replacement_bound, "#replacement: #krate::ShadeCast<'sc_inner, #param>");
     predicates.push_back(bound.expand({Splice::tree("replacement", *param.replacement),
-                                       Splice::tokens("krate", options.crate_path),
-                                       Splice::tree("param", *param.name)}));
+                                       krate.splice(), Splice::tree("param", *param.name)}));
     std::vector<Node> bounds;
-    RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
     for (const Node* declared_bound : syntax::bounds_of(declared)) {
       bounds.push_back(to_source.fold(*declared_bound));
     }
@@ -1042,7 +1063,7 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
   }
   for (Node& replacement : replacement_params) params.push_back(std::move(replacement));
 
-  std::vector<TokenTree> source_args = type_arguments(generics, true);
+  std::vector<TokenTree> source_args = source_arguments(generics);
   return quote::quote(
       "impl<'sc, 'sc_inner, #(#params),*>"
       "    #krate::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
@@ -1052,13 +1073,13 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
       "        match *this { #arms }"
       "    }"
       "}",
-      {Splice::nodes("params", params), Splice::tokens("krate", options.crate_path),
+      {Splice::nodes("params", params), krate.splice(),
        Splice::tree("name", syntax::name_of(input)),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime),
-       Splice::trees("args", type_arguments(generics, false)),
-       Splice::list("predicates", predicates), Splice::tokens("arms", arms)});
+       Splice::trees("args", generics.arguments), Splice::list("predicates", predicates),
+       Splice::tokens("arms", arms)});
 }
 
 std::string debug_string(std::string_view message) {

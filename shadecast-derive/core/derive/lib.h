@@ -75,9 +75,10 @@ MayBorrowSet get_may_borrow_attr(const std::vector<const syntax::Node*>& attribu
 // those the fields would add, and `crate = "<path>"`, the path through which the impl names the
 // trait.
 struct TypeOptions {
-  // The predicates `bound` lists, possibly none; unset when it is not given.
-  std::optional<std::vector<tokens::TokenStream>> bound;
-  // `shadecast` unless `crate` gives another path.
+  // Whether `bound` is given, and the predicates it lists (possibly none).
+  bool has_bound = false;
+  std::vector<tokens::TokenStream> bound;
+  // The path `crate` gives; empty without it, when the impl names the trait through `shadecast`.
   tokens::TokenStream crate_path;
   // A value that is no string literal, does not parse as what the option takes, or an option
   // given twice: at that value.

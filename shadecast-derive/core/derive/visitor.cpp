@@ -11,15 +11,15 @@ using syntax::NodeKind;
 void BinderScope::declare(const Node& bound_lifetimes) {
   for (const Node& param : bound_lifetimes.children) {
     if (param.is(NodeKind::LifetimeParam)) {
-      names_.push_back(&syntax::lifetime_ident(*param.child(NodeKind::Lifetime)));
+      names_.push_back(param.child(NodeKind::Lifetime));
     }
   }
 }
 
 bool BinderScope::binds(const Node& lifetime) const {
   const tokens::TokenText& name = syntax::lifetime_ident(lifetime).text;
-  for (const tokens::TokenTree* declared : names_) {
-    if (declared->text == name) return true;
+  for (const Node* declared : names_) {
+    if (syntax::lifetime_ident(*declared).text == name) return true;
   }
   return false;
 }
@@ -35,12 +35,11 @@ namespace {
 // through.
 class TypeVisitor : public syntax::Visit {
  public:
-  TypeVisitor(const IdentMap& may_borrow, const tokens::TokenTree* type_name,
-              std::vector<const IdentMap::Entry*>* named)
+  TypeVisitor(const IdentMap& may_borrow, const tokens::TokenTree* type_name, IdentMap* named)
       : may_borrow_(may_borrow), type_name_(type_name), named_(named) {}
 
   void visit_lifetime(const Node& lifetime) override {
-    result.holds_lifetime_or_trait_object = true;
+    ++result.lifetimes_and_trait_objects;
     if (binders_.binds(lifetime)) {
       // Binder lifetimes stay as written: no borrow of the source.
       if (!result.binder_named_like_ours && is_generated_lifetime_name(lifetime)) {
@@ -58,7 +57,7 @@ class TypeVisitor : public syntax::Visit {
       if (const IdentMap::Entry* entry = may_borrow_.find(name->text)) {
         result.mentions_type_param = true;
         if (entry->value) result.mentions_borrow = result.mentions_borrowing_param = true;
-        note_named(entry);
+        if (named_) named_->insert(entry->key, entry->value);
       } else if (name->is_ident("Self")) {
         result.names_self = true;
       }
@@ -77,7 +76,7 @@ class TypeVisitor : public syntax::Visit {
   }
 
   void visit_type_trait_object(const Node& trait_object) override {
-    result.holds_lifetime_or_trait_object = true;
+    ++result.lifetimes_and_trait_objects;
     walk(trait_object);
   }
 
@@ -111,17 +110,9 @@ class TypeVisitor : public syntax::Visit {
            segment.children.front().token.text == type_name.text;
   }
 
-  void note_named(const IdentMap::Entry* entry) {
-    if (!named_) return;
-    for (const IdentMap::Entry* seen : *named_) {
-      if (seen == entry) return;
-    }
-    named_->push_back(entry);
-  }
-
   const IdentMap& may_borrow_;
   const tokens::TokenTree* type_name_;
-  std::vector<const IdentMap::Entry*>* named_;
+  IdentMap* named_;
   BinderScope binders_;
 };
 
@@ -134,9 +125,8 @@ TypeParameterUse check_type_for_parameters(const Node& type, const IdentMap& may
   return visitor.result;
 }
 
-std::vector<const IdentMap::Entry*> type_parameters_named(const Node& type,
-                                                          const IdentMap& may_borrow) {
-  std::vector<const IdentMap::Entry*> named;
+IdentMap type_parameters_named(const Node& type, const IdentMap& may_borrow) {
+  IdentMap named;
   TypeVisitor visitor(may_borrow, nullptr, &named);
   visitor.visit(type);
   return named;

@@ -18,9 +18,9 @@ struct TypeParameterUse {
   bool mentions_borrow = false;
   // The type names a borrowing type parameter.
   bool mentions_borrowing_param = false;
-  // The type holds a lifetime of any kind (`'static` and those of binders included), or a trait
-  // object (`dyn Tr`).
-  bool holds_lifetime_or_trait_object = false;
+  // How many lifetimes of any kind (`'static` and those of binders included) and trait objects
+  // (`dyn Tr`) the type holds.
+  std::size_t lifetimes_and_trait_objects = 0;
   // The type names the deriving type itself: a one-segment type path of its name, with or
   // without arguments (`Expr<'a, T>` inside `Expr`).
   bool names_the_type = false;
@@ -37,10 +37,9 @@ struct TypeParameterUse {
 TypeParameterUse check_type_for_parameters(const syntax::Node& type, const IdentMap& may_borrow,
                                            const tokens::TokenTree* type_name = nullptr);
 
-// The entries of the type parameters that `type` names, each once, in order of first
+// The type parameters that `type` names, with their entries of `may_borrow`, in order of first
 // appearance.
-std::vector<const IdentMap::Entry*> type_parameters_named(const syntax::Node& type,
-                                                          const IdentMap& may_borrow);
+IdentMap type_parameters_named(const syntax::Node& type, const IdentMap& may_borrow);
 
 // The lifetimes that `for<...>` binders declare around the node a walk is at. The binder of a
 // function pointer, a trait bound, a where-clause predicate or a closure covers the rest of
@@ -50,12 +49,15 @@ class BinderScope {
  public:
   std::size_t depth() const { return names_.size(); }
   void declare(const syntax::Node& bound_lifetimes);
-  void leave(std::size_t depth) { names_.resize(depth); }
+  void leave(std::size_t depth) {
+    while (names_.size() > depth) names_.pop_back();
+  }
   // Whether `lifetime` is one of the lifetimes declared around it.
   bool binds(const syntax::Node& lifetime) const;
 
  private:
-  std::vector<const tokens::TokenTree*> names_;
+  // The Lifetime nodes the binders declare.
+  std::vector<const syntax::Node*> names_;
 };
 
 // Whether a lifetime's name is one the impl declares itself: `sc` or `sc_inner`.

@@ -9,8 +9,9 @@ constexpr int kNoRaw = Keyword::kNoRaw;
 constexpr int kStartsExpr = Keyword::kStartsExpr;
 
 constexpr Keyword kKeywords[] = {
-#define SC_KEYWORD(spelling, use, since, flags) \
-  {spelling, Keyword::use, Edition::since, static_cast<std::uint8_t>(flags)},
+#define SC_KEYWORD(spelling, use, since, flags)                                    \
+  {std::string_view(spelling, sizeof(spelling) - 1), Keyword::use, Edition::since, \
+   static_cast<std::uint8_t>(flags)},
 #include "tokens/keywords.def"
 #undef SC_KEYWORD
 };
@@ -18,50 +19,46 @@ constexpr Keyword kKeywords[] = {
 constexpr std::size_t kKeywordCount = std::size(kKeywords);
 constexpr std::size_t kLongest = 8;
 
-constexpr std::size_t total_length() {
-  std::size_t total = 0;
-  for (const Keyword& k : kKeywords) total += k.spelling.size();
-  return total;
-}
+// The spellings one after another, those of each length together (keywords.def is grouped by
+// length): the parser asks about nearly every identifier it looks at and most are no keyword,
+// so a lookup compares a word byte by byte with the keywords of its length only.
+constexpr char kSpellings[] =
+#define SC_KEYWORD(spelling, use, since, flags) spelling
+#include "tokens/keywords.def"
+#undef SC_KEYWORD
+    ;
 
-// The spellings grouped by length, those of each length written one after another, so that a
-// lookup compares a word byte by byte with the keywords of its length only: the parser asks
-// about nearly every identifier it looks at, and most are no keyword.
+// Where the keywords of each length start: kKeywords[first[n]] and kSpellings[offset[n]].
 struct ByLength {
-  std::uint16_t text_start[kLongest + 2];  // the spellings of length n: text[text_start[n]...]
-  std::uint8_t first[kLongest + 2];        // and which[first[n]...] the keywords they spell
-  char text[total_length()];
-  std::uint8_t which[kKeywordCount];
+  std::uint8_t first[kLongest + 2];
+  std::uint16_t offset[kLongest + 2];
 };
 
 constexpr ByLength make_by_length() {
   ByLength index{};
-  std::size_t count[kLongest + 2]{};
-  for (const Keyword& k : kKeywords) ++count[k.spelling.size()];
-  for (std::size_t n = 1; n < kLongest + 2; ++n) {
-    index.first[n] = static_cast<std::uint8_t>(index.first[n - 1] + count[n - 1]);
-    index.text_start[n] =
-        static_cast<std::uint16_t>(index.text_start[n - 1] + count[n - 1] * (n - 1));
-  }
-  std::size_t placed[kLongest + 2]{};
-  for (std::size_t i = 0; i < kKeywordCount; ++i) {
-    std::string_view spelling = kKeywords[i].spelling;
-    std::size_t n = spelling.size();
-    std::size_t slot = placed[n]++;
-    index.which[index.first[n] + slot] = static_cast<std::uint8_t>(i);
-    for (std::size_t c = 0; c < n; ++c)
-      index.text[index.text_start[n] + slot * n + c] = spelling[c];
+  std::size_t n = 0;
+  std::size_t offset = 0;
+  for (std::size_t k = 0; k <= kKeywordCount; ++k) {
+    std::size_t length = k < kKeywordCount ? kKeywords[k].spelling.size() : kLongest + 1;
+    while (n < length) {
+      ++n;
+      index.first[n] = static_cast<std::uint8_t>(k);
+      index.offset[n] = static_cast<std::uint16_t>(offset);
+    }
+    offset += length;
   }
   return index;
 }
 
-constexpr bool spellings_fit() {
-  for (const Keyword& k : kKeywords) {
-    if (k.spelling.empty() || k.spelling.size() > kLongest) return false;
+constexpr bool grouped_by_length() {
+  for (std::size_t k = 0; k < kKeywordCount; ++k) {
+    std::size_t length = kKeywords[k].spelling.size();
+    if (length == 0 || length > kLongest) return false;
+    if (k > 0 && length < kKeywords[k - 1].spelling.size()) return false;
   }
   return true;
 }
-static_assert(spellings_fit(), "a keyword longer than kLongest");
+static_assert(grouped_by_length(), "keywords.def must be grouped by length, each up to kLongest");
 
 constexpr ByLength kByLength = make_by_length();
 
@@ -78,12 +75,12 @@ std::optional<Edition> edition_named(std::string_view year) {
 const Keyword* find_keyword(std::string_view word) {
   std::size_t n = word.size();
   if (n == 0 || n > kLongest) return nullptr;
-  const char* spelling = kByLength.text + kByLength.text_start[n];
-  const char* end = kByLength.text + kByLength.text_start[n + 1];
-  for (std::size_t k = kByLength.first[n]; spelling != end; spelling += n, ++k) {
+  const char* first = kSpellings + kByLength.offset[n];
+  const char* end = kSpellings + kByLength.offset[n + 1];
+  for (const char* spelling = first; spelling != end; spelling += n) {
     std::size_t i = 0;
     while (i < n && spelling[i] == word[i]) ++i;
-    if (i == n) return &kKeywords[kByLength.which[k]];
+    if (i == n) return &kKeywords[kByLength.first[n] + (spelling - first) / n];
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
-//! Parameters written as generated and hand-written code writes them: the helper attribute as
-//! a raw identifier, bound lists that end in `+` or are empty.
+//! Parameters and fields written as generated and hand-written code writes them: the helper
+//! attribute as a raw identifier, bound lists that end in `+` or are empty, a function pointer
+//! with a binder of its own that names a borrowing parameter.
 
 use shadecast::ShadeCast;
 use std::borrow::Cow;
@@ -17,6 +18,15 @@ pub struct Loose<'a, T: Clone +, U:> {
     pub name: &'a str,
     pub items: Cow<'a, [T]>,
     pub extra: U,
+}
+
+/// The function pointer names `B`, which borrows, so it is converted and bounded: its predicate
+/// is written `(for<'b> fn(&'b B)): ShadeCast<..>`, its binder kept. (It derives without a
+/// warning; a conversion would need an impl of the trait for the function pointer type.)
+#[derive(ShadeCast)]
+pub struct Hook<'a, #[shadecast(may_borrow)] B> {
+    pub name: &'a str,
+    pub call: for<'b> fn(&'b B) -> &'b str,
 }
 
 #[cfg(test)]

@@ -333,6 +333,69 @@ pub mod by_path {
     pub struct Plain(pub u8);
 }
 
+/// The shapes of real types: a where clause, copied references and function pointers, types
+/// that hold themselves or each other, a parameter bounded by a trait of the lifetime, a
+/// function pointer that names a borrowing parameter.
+pub mod real_world {
+    use shadecast::ShadeCast;
+    use std::borrow::Cow;
+    use std::fmt::Debug;
+
+    /// A where clause, references to borrowed data, a validator.
+    #[derive(Debug, ShadeCast)]
+    pub struct Setting<'a, T>
+    where
+        T: Debug,
+    {
+        /// Copied as a reference.
+        pub choices: &'a [&'a str],
+        /// Copied as a function pointer.
+        pub validate: for<'b> fn(&'b str) -> &'b str,
+        /// Copied as a reference.
+        pub describe: &'a dyn Debug,
+        /// Converted from itself.
+        pub value: T,
+    }
+
+    /// A tree that holds itself.
+    #[derive(Debug, ShadeCast)]
+    pub enum Expr<'a, Ann> {
+        /// A literal.
+        Lit(Cow<'a, str>, Ann),
+        /// Through `Box<Self>` and the type written out.
+        Neg(Box<Self>, Vec<Expr<'a, Ann>>),
+    }
+
+    /// Holds a type that could hold it back, with its bounds stated.
+    #[derive(Debug, ShadeCast)]
+    #[shadecast(bound = "Ann: ShadeCast<'sc, Ann>")]
+    pub enum Stmt<'a, Ann> {
+        /// An expression statement.
+        Expr(Expr<'a, Ann>),
+    }
+
+    /// Looks names up for the lifetime `'a`.
+    pub trait Lookup<'a> {}
+
+    /// A parameter bounded by a trait of the lifetime.
+    #[derive(Debug, ShadeCast)]
+    pub struct Ctx<'a, L: Lookup<'a> + Copy> {
+        /// Converted through its replacement.
+        pub lookup: L,
+        /// Reborrowed.
+        pub name: &'a str,
+    }
+
+    /// A function pointer that names a borrowing parameter.
+    #[derive(Debug, ShadeCast)]
+    pub struct Hook<'a, #[shadecast(may_borrow)] B> {
+        /// Reborrowed.
+        pub name: &'a str,
+        /// Converted, with its binder.
+        pub call: for<'b> fn(&'b B) -> &'b str,
+    }
+}
+
 /// Types inside a function body, deriving in a nested scope.
 #[must_use]
 pub fn local_types() -> usize {

@@ -454,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"bound_given_twice",
                     "#[shadecast(bound = \"T: Clone\")]\n#[shadecast(bound = \"T: Copy\")]\nstruct "
                     "H<'a, T>(&'a T);",
-                    "the `bound` option is given twice; give it once", 2, 1},
+                    "the `bound` option is given twice", 2, 1},
         RefusalCase{"crate_that_is_no_path",
                     "#[shadecast(crate = \"a::<b>\")]\nstruct H<'a, T>(&'a T);",
                     "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
@@ -464,7 +464,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1, 21},
         RefusalCase{"options_in_one_attribute",
                     "#[shadecast(crate = \"sc\", bound = \"\")]\nstruct H<'a, T>(&'a T);",
-                    "`crate = ...` stands alone in its attribute: write each option in a "
+                    "`crate` stands alone in its attribute: write each option in a "
                     "`#[shadecast(...)]` of its own",
                     1, 25}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

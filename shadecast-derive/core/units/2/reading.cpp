@@ -1,0 +1,8 @@
+// One of the two translation units of a build that runs two compilers at once: the token model,
+// the lexer and the parser (the tokens layer but for its canonical text and wire form, and the
+// syntax layer).
+#include "syntax/all.cpp"
+#include "tokens/keywords.cpp"
+#include "tokens/lexer.cpp"
+#include "tokens/token.cpp"
+#include "tokens/unicode.cpp"

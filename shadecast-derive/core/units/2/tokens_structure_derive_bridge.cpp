@@ -1,5 +1,0 @@
-// One of the two translation units of a build that runs two compilers at once.
-#include "bridge/all.cpp"
-#include "derive/all.cpp"
-#include "structure/all.cpp"
-#include "tokens/all.cpp"
