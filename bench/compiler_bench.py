@@ -24,8 +24,8 @@ only for its derive-helper library and its own crate, and ShadeCast for all of i
 when sccache is on the PATH, cached: the cold build with `RUSTC_WRAPPER=sccache` on a cache
 that a first build of the same crates filled (a server of the benchmark's own, under `--work`),
 as a CI with a compiler cache builds. The trait and derive crates are built as a registry's
-would be, without incremental compilation; the user crate is incremental. The goal: ShadeCast takes at most half the peer's wall and user
-CPU time.
+would be, without incremental compilation; the user crate is incremental. The goal: ShadeCast
+takes at most half the peer's wall and user CPU time.
 
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
 ten fields of mixed types, compiled by the nightly compiler with `-Z time-passes`; the

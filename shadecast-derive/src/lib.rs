@@ -55,14 +55,14 @@
 //! top bit set names a span that resolves names at the call site and points messages at the
 //! table entry that the other bits index.
 //!
-//! | tag | record         | fields                                                             |
-//! |-----|----------------|--------------------------------------------------------------------|
-//! | 0   | identifier     | span; `length` bytes of text: as printed (`r#` marks a raw one)    |
-//! | 1   | raw identifier | span; `length` bytes of text: the name without `r#`                |
-//! | 2   | punctuation    | span; `byte` the ASCII character, `flag` 1 when joint              |
-//! | 3   | literal        | span; `length` bytes of text, as written                           |
-//! | 4   | group open     | span; `byte` the delimiter (0 parenthesis, 1 brace, 2 bracket, 3 none) |
-//! | 5   | group close    | nothing                                                            |
+//! | tag | record         | fields                                                           |
+//! |-----|----------------|------------------------------------------------------------------|
+//! | 0   | identifier     | span; `length` bytes of text, as printed (`r#` marks a raw one)  |
+//! | 1   | raw identifier | span; `length` bytes of text, the name without `r#`              |
+//! | 2   | punctuation    | span; `byte` the ASCII character, `flag` 1 when joint            |
+//! | 3   | literal        | span; `length` bytes of text, as written                         |
+//! | 4   | group open     | span; `byte` the delimiter: 0 `()`, 1 `{}`, 2 `[]`, 3 invisible  |
+//! | 5   | group close    | nothing                                                          |
 //!
 //! In the output an identifier with `flag` 1 is `$crate`. The core hands over with its records
 //! how many token trees they hold and how deep their groups nest, so that the rebuild sizes
