@@ -119,110 +119,6 @@ MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
 
 namespace {
 
-// The number written in hexadecimal digits (`_` between them allowed), when it is one.
-std::optional<std::uint32_t> hex_value(std::string_view digits) {
-  std::uint32_t value = 0;
-  bool any = false;
-  for (char c : digits) {
-    if (c == '_') continue;
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-    if (digit < 0 || value > 0x10FFFF) return std::nullopt;
-    value = value * 16 + static_cast<std::uint32_t>(digit);
-    any = true;
-  }
-  if (!any) return std::nullopt;
-  return value;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-    return;
-  }
-  int continuation = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-  static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
-  out += static_cast<char>(kLead[continuation] | (code >> (6 * continuation)));
-  for (int shift = 6 * (continuation - 1); shift >= 0; shift -= 6) {
-    out += static_cast<char>(0x80 | ((code >> shift) & 0x3F));
-  }
-}
-
-// The value of a string literal without suffix into `value`, `"..."` with its escapes read or
-// `r#"..."#`; false for any other literal.
-bool string_value(const TokenTree& literal, std::string& value) {
-  std::string_view text = literal.text;
-  if (literal.literal_kind == tokens::LiteralKind::RawStr) {
-    std::size_t quote = text.find('"');
-    if (quote == std::string_view::npos || quote == 0) return false;
-    std::size_t hashes = quote - 1;
-    if (text.size() < 2 * hashes + 3 || text[text.size() - hashes - 1] != '"' ||
-        text.find_first_not_of('#', text.size() - hashes) != std::string_view::npos) {
-      return false;
-    }
-    value = text.substr(hashes + 2, text.size() - 2 * hashes - 3);
-    return true;
-  }
-  if (literal.literal_kind != tokens::LiteralKind::Str || text.size() < 2 || text.back() != '"') {
-    return false;
-  }
-  std::string_view body = text.substr(1, text.size() - 2);
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != '\\') {
-      value += body[i];
-      continue;
-    }
-    if (++i == body.size()) return false;
-    std::optional<std::uint32_t> code;
-    switch (body[i]) {
-      case 'n':
-        code = '\n';
-        break;
-      case 'r':
-        code = '\r';
-        break;
-      case 't':
-        code = '\t';
-        break;
-      case '0':
-        code = 0;
-        break;
-      case '\\':
-      case '\'':
-      case '"':
-        code = static_cast<unsigned char>(body[i]);
-        break;
-      case 'x':
-        code = hex_value(body.substr(i + 1, 2));
-        i += 2;
-        break;
-      case 'u': {
-        std::size_t close = body.find('}', i);
-        if (close == std::string_view::npos || i + 1 >= body.size() || body[i + 1] != '{') {
-          return false;
-        }
-        code = hex_value(body.substr(i + 2, close - i - 2));
-        i = close;
-        break;
-      }
-      case '\n':
-        // A line continuation: the line break and the blanks after it vanish.
-        while (i + 1 < body.size() &&
-               std::string_view(" \t\n\r").find(body[i + 1]) != std::string_view::npos) {
-          ++i;
-        }
-        continue;
-      default:
-        return false;
-    }
-    if (!code) return false;
-    append_utf8(value, *code);
-  }
-  return true;
-}
-
 // `a::b`, `::a::b`: identifiers joined by `::`, with an optional leading `::`.
 bool is_simple_path(const TokenStream& tokens) {
   std::size_t i = 0;
@@ -264,7 +160,7 @@ TypeOptions read_type_options(const std::vector<const Node*>& attributes) {
     std::string_view takes = bound ? "where-clause predicates, such as `bound = \"T: Clone\"`"
                                    : "a path, such as `crate = \"::shadecast\"`";
     const TokenTree& value = list[2];
-    std::string text;
+    std::optional<std::string> text;
     Error error{std::string(), value.span, value.span};
     if (bound ? options.has_bound : !options.crate_path.empty()) {
       error = Error::at(attribute->span(), concat({"the ", option, " option is given twice"}));
@@ -273,10 +169,10 @@ TypeOptions read_type_options(const std::vector<const Node*>& attributes) {
                             " stands alone in its attribute: write each option in a "
                             "`#[shadecast(...)]` of its own"}),
                     list[3].span, list.back().span};
-    } else if (!value.is_literal() || !string_value(value, text)) {
+    } else if (!value.is_literal() || !(text = tokens::string_literal_value(value.text))) {
       error.message = concat({"the ", option, " option takes a string literal of ", takes});
     } else {
-      tokens::Lexed lexed = tokens::lex_with_span(text, value.span);
+      tokens::Lexed lexed = tokens::lex_with_span(*text, value.span);
       syntax::Parsed clause;
       if (bound && !lexed.error) {
         TokenStream where;

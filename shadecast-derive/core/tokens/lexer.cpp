@@ -69,6 +69,8 @@ class Lexer {
 
   Lexed lex_source();
   std::optional<LiteralKind> lex_single_literal();
+  // The value of the one string literal that is the text, as `string_literal_value` says.
+  std::optional<std::string> lex_string_value();
 
  private:
   struct Frame {
@@ -117,6 +119,8 @@ class Lexer {
   TokenStream root_;
   std::vector<Frame> frames_;
   std::optional<LexError> error_;
+  // Where the value of a string literal goes while it is read, when one is asked for.
+  std::string* value_ = nullptr;
 };
 
 bool Lexer::fail(std::size_t offset, std::string message) {
@@ -171,6 +175,16 @@ std::optional<LiteralKind> Lexer::lex_single_literal() {
     return std::nullopt;
   }
   return root_[0].literal_kind;
+}
+
+std::optional<std::string> Lexer::lex_string_value() {
+  std::string value;
+  value_ = &value;
+  std::optional<LiteralKind> kind = lex_single_literal();
+  if (!kind || (*kind != LiteralKind::Str && *kind != LiteralKind::RawStr)) return std::nullopt;
+  char last = text_.back();
+  if (last != '"' && last != '#') return std::nullopt;  // a suffix
+  return value;
 }
 
 // A byte order mark is dropped; so is a first line `#!...`, unless what follows `#!` (past
@@ -476,8 +490,10 @@ bool Lexer::lex_string(std::size_t start, std::size_t quote, Quoted quoted) {
     }
     char c = text_[p];
     if (c == '"') break;
+    std::size_t from = p;
     if (c == '\\') {
       if (!lex_escape(p, quoted)) return false;
+      continue;
     } else if (c == '\r') {
       if (at(p + 1) != '\n') return fail(p, "bare CR not allowed in string, use `\\r` instead");
       ++p;
@@ -491,6 +507,7 @@ bool Lexer::lex_string(std::size_t start, std::size_t quote, Quoted quoted) {
       if (quoted == Quoted::ByteStr) return fail(p, "non-ASCII character in byte string literal");
       p += d.length;
     }
+    if (value_) value_->append(text_.substr(from, p - from));
   }
   ++p;
   if (!eat_suffix(p)) return false;
@@ -515,6 +532,7 @@ bool Lexer::lex_raw_string(std::size_t start, std::size_t hashes, LiteralKind ki
     return fail(p, "found invalid character; only `#` is allowed in raw string delimitation");
   }
   ++p;
+  std::size_t body = p;
   for (;;) {
     if (p >= text_.size()) return fail(start, "unterminated raw string");
     char c = text_[p];
@@ -522,6 +540,7 @@ bool Lexer::lex_raw_string(std::size_t start, std::size_t hashes, LiteralKind ki
       std::size_t q = p + 1;
       while (q - p - 1 < count && at(q) == '#') ++q;
       if (q - p - 1 == count) {
+        if (value_) value_->append(text_.substr(body, p - body));
         p = q;
         break;
       }
@@ -562,10 +581,12 @@ bool Lexer::lex_escape(std::size_t& p, Quoted quoted) {
     case '\\':
     case '\'':
     case '"':
+      if (value_) *value_ += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
       p += 2;
       return true;
     case '0':
       if (quoted == Quoted::CStr) return fail(start, null_message);
+      if (value_) *value_ += '\0';
       p += 2;
       return true;
     case 'x': {
@@ -577,6 +598,7 @@ bool Lexer::lex_escape(std::size_t& p, Quoted quoted) {
         return fail(start, "out of range hex escape");
       }
       if (value == 0 && quoted == Quoted::CStr) return fail(start, null_message);
+      if (value_) append_utf8(*value_, static_cast<char32_t>(value));
       p += 4;
       return true;
     }
@@ -601,6 +623,7 @@ bool Lexer::lex_escape(std::size_t& p, Quoted quoted) {
         return fail(start, "invalid unicode character escape");
       }
       if (value == 0 && quoted == Quoted::CStr) return fail(start, null_message);
+      if (value_) append_utf8(*value_, static_cast<char32_t>(value));
       p = q + 1;
       return true;
     }
@@ -1011,6 +1034,10 @@ Lexed lex_with_span(std::string_view source, Span span) {
 
 std::optional<LiteralKind> classify_literal(std::string_view text) {
   return Lexer(text, false, Span{}, Edition::k2021).lex_single_literal();
+}
+
+std::optional<std::string> string_literal_value(std::string_view text) {
+  return Lexer(text, false, Span{}, Edition::k2021).lex_string_value();
 }
 
 TokenTree string_literal(std::string_view value, Span span) {

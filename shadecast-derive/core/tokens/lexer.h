@@ -102,6 +102,10 @@ struct PlainTokenRoom {
 // (suffix included); nothing otherwise.
 std::optional<LiteralKind> classify_literal(std::string_view text);
 
+// The value of `text` when it is one string literal without suffix: `"..."` with its escapes
+// read, `r#"..."#` as it stands between its quotes; nothing for any other text.
+std::optional<std::string> string_literal_value(std::string_view text);
+
 // A string literal token whose value is `value`, escaped as the compiler escapes it.
 TokenTree string_literal(std::string_view value, Span span = {});
 

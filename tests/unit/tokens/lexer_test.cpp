@@ -485,6 +485,42 @@ TEST(Lexer, StringLiteral) {
   }
 }
 
+// Reading a string literal's value undoes the escaping, whatever escapes the text uses; any
+// other literal, or a string with a suffix, has no string value.
+TEST(Lexer, StringLiteralValue) {
+  using namespace std::string_view_literals;
+  struct ValueCase {
+    std::string_view text;
+    std::optional<std::string_view> value;
+  };
+  const ValueCase cases[] = {
+      {R"("T: Clone")", "T: Clone"},
+      {R"("a\\b\"c\'d")", "a\\b\"c'd"},
+      {R"("\n\r\t\0")", "\n\r\t\0"sv},
+      {R"("\x41\u{e9}\u{1F600}")", "Aé😀"},
+      {"\"a\\\n   b\"", "ab"},  // a line continuation takes the blanks after it
+      {R"(r"\n")", "\\n"},
+      {R"(r#"a "quoted" b"#)", "a \"quoted\" b"},
+      {R"("x"suffix)", std::nullopt},
+      {R"(b"x")", std::nullopt},
+      {R"('x')", std::nullopt},
+      {"1", std::nullopt},
+      {R"("a" "b")", std::nullopt},
+      {R"("\q")", std::nullopt},
+  };
+  for (const ValueCase& c : cases) {
+    std::optional<std::string> value = string_literal_value(c.text);
+    EXPECT_EQ(value.has_value(), c.value.has_value()) << c.text;
+    if (value && c.value) {
+      EXPECT_EQ(*value, *c.value) << c.text;
+    }
+  }
+  // Every value comes back from the literal the compiler would write for it.
+  for (std::string_view value : {"plain"sv, "'x' \"y\" \\"sv, "\t\r\n\0z"sv, "x\xCC\x81"sv}) {
+    EXPECT_EQ(string_literal_value(string_literal(value).text), std::string(value)) << value;
+  }
+}
+
 TEST(Lexer, IdentifierText) {
   const char* identifiers[] = {"a", "_a", "__", "A1", "é", "x·", "ǅ", "Ⅰ", "self", "r"};
   for (const char* text : identifiers) EXPECT_TRUE(is_identifier_text(text)) << text;
