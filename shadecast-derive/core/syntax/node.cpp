@@ -1,19 +1,19 @@
 #include "syntax/node.h"
 
+#include <cstddef>
+
 #include "syntax/fold.h"
 #include "syntax/visit.h"
 
 namespace shadecast::syntax {
 
 std::string_view node_kind_name(NodeKind kind) {
-  switch (kind) {
-#define SHADECAST_NODE(Kind, snake_name) \
-  case NodeKind::Kind:                   \
-    return #Kind;
+  static constexpr std::string_view kNames[] = {
+#define SHADECAST_NODE(Kind, snake_name) #Kind,
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
-  }
-  return "?";
+  };
+  return kNames[static_cast<std::size_t>(kind)];
 }
 
 Node Node::leaf(tokens::TokenTree tree) {
@@ -94,7 +94,8 @@ void append_tokens(const Node& node, tokens::TokenStream& out) {
     case NodeKind::Delimited: {
       tokens::TokenStream inner;
       for (const Node& c : node.children) append_tokens(c, inner);
-      out.push_back(tokens::TokenTree::group(node.token.delimiter, std::move(inner), node.token.span));
+      out.push_back(
+          tokens::TokenTree::group(node.token.delimiter, std::move(inner), node.token.span));
       return;
     }
     default:
@@ -109,26 +110,26 @@ tokens::TokenStream to_tokens(const Node& node) {
   return out;
 }
 
+// Visit and fold dispatch through a table of their hooks, in the order of the kinds: one
+// indexed call, where a switch would be a case and a call for every kind.
 void Visit::visit(const Node& node) {
-  switch (node.kind) {
-#define SHADECAST_NODE(Kind, snake_name) \
-  case NodeKind::Kind:                   \
-    visit_##snake_name(node);            \
-    return;
+  using Hook = void (Visit::*)(const Node&);
+  static constexpr Hook kHooks[] = {
+#define SHADECAST_NODE(Kind, snake_name) &Visit::visit_##snake_name,
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
-  }
+  };
+  (this->*kHooks[static_cast<std::size_t>(node.kind)])(node);
 }
 
 Node Fold::fold(const Node& node) {
-  switch (node.kind) {
-#define SHADECAST_NODE(Kind, snake_name) \
-  case NodeKind::Kind:                   \
-    return fold_##snake_name(node);
+  using Hook = Node (Fold::*)(const Node&);
+  static constexpr Hook kHooks[] = {
+#define SHADECAST_NODE(Kind, snake_name) &Fold::fold_##snake_name,
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
-  }
-  return walk(node);
+  };
+  return (this->*kHooks[static_cast<std::size_t>(node.kind)])(node);
 }
 
 Node Fold::walk(const Node& node) {
