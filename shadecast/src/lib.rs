@@ -167,9 +167,12 @@ extern crate std;
 /// The type's bounds on its parameters stay in the impl's parameter list, and its const
 /// parameters too. Its `where` clause is carried into the impl: every trait bound it states holds
 /// for the result, and, where the terms differ, for the source (outlives bounds such as `T: 'a`
-/// the compiler implies). A type parameter bounded by a trait of the type's lifetime
-/// (`L: Lookup<'a>`) borrows as if marked `may_borrow`, since one parameter cannot be both
-/// `Lookup<'sc>` and `Lookup<'sc_inner>`.
+/// the compiler implies). A predicate that differs between the two only in the type's lifetime
+/// (`&'a T: Debug`, `Self: Kind`) is stated once for every lifetime, `for<'sc_any> &'sc_any T:
+/// Debug`, since the compiler cannot tell two where clauses apart that differ only in their
+/// lifetimes; `Self` there stands for the type. A type parameter bounded by a trait of the
+/// type's lifetime (`L: Lookup<'a>`) borrows as if marked `may_borrow`, since one parameter
+/// cannot be both `Lookup<'sc>` and `Lookup<'sc_inner>`.
 ///
 /// ```
 /// use shadecast::ShadeCast;

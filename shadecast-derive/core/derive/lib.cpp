@@ -562,11 +562,17 @@ std::optional<Node> carried_predicate(const Node& predicate, const IdentMap& may
 
 // Rewrites the generic names in bounds and predicates: the type's lifetime becomes `lifetime`,
 // and, when `renamed` is given, borrowing parameters become their replacement names. Other
-// lifetimes stay, those of binders among them.
+// lifetimes stay, those of binders among them. "`Self` stands for the type" here too, when
+// `self_type` (the type with its own parameters) is given: `where Self: Debug` bounds the
+// source type as well as the result.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const TokenTree* type_lifetime, Node lifetime, const IdentMap* renamed)
-      : type_lifetime_(type_lifetime), lifetime_(std::move(lifetime)), renamed_(renamed) {}
+  RenameGenerics(const TokenTree* type_lifetime, Node lifetime, const IdentMap* renamed,
+                 const Node* self_type)
+      : type_lifetime_(type_lifetime),
+        lifetime_(std::move(lifetime)),
+        renamed_(renamed),
+        self_type_(self_type) {}
 
   Node fold_lifetime(const Node& lifetime) override {
     if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == type_lifetime_->text) {
@@ -576,6 +582,10 @@ class RenameGenerics : public syntax::Fold {
     return walk(lifetime);
   }
   Node fold_type_path(const Node& type_path) override {
+    if (self_type_ && is_bare_self(type_path)) {
+      changed_ = true;
+      return fold(*self_type_);
+    }
     std::optional<Node> replaced =
         renamed_ ? replacement_type_path(type_path, *renamed_) : std::nullopt;
     if (!replaced) return walk(type_path);
@@ -590,6 +600,7 @@ class RenameGenerics : public syntax::Fold {
   const TokenTree* type_lifetime_;
   Node lifetime_;
   const IdentMap* renamed_;
+  const Node* self_type_;
   bool changed_ = false;
 };
 
@@ -767,6 +778,21 @@ Node the_type_itself(const TokenTree& name, const Generics& generics) {
       .node;
 }
 
+// Whether a type parameter's bound or a carried predicate names `Self`.
+bool bounds_name_self(const Generics& generics, const std::vector<Node>& carried) {
+  IdentMap none;
+  for (const Node& predicate : carried) {
+    if (check_type_for_parameters(predicate, none).names_self) return true;
+  }
+  for (const GenericParam& param : generics.params) {
+    if (!param.is(NodeKind::TypeParam)) continue;
+    for (const Node* bound : syntax::bounds_of(*param.node)) {
+      if (check_type_for_parameters(*bound, none).names_self) return true;
+    }
+  }
+  return false;
+}
+
 // What the field conversions of one derive share.
 struct Conversions {
   const Generics& generics;
@@ -877,18 +903,50 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   std::optional<quote::Template> predicate_;
 };
 
+// Whether `predicate` names a borrowing type parameter, also through `Self`.
+bool names_borrowing_param(const Node& predicate, const IdentMap& may_borrow) {
+  TypeParameterUse use = check_type_for_parameters(predicate, may_borrow);
+  return use.mentions_borrowing_param || (use.names_self && may_borrow.any_value());
+}
+
+// "A predicate that differs only in the type's lifetime is stated for every lifetime": stated
+// once with `'sc` and once with `'sc_inner` (`&'sc T: Debug, &'sc_inner T: Debug`), it would
+// give the compiler two where clauses that it cannot tell apart (E0283). Written with the
+// lifetime `'sc_any` in place of the type's, it is bound by a binder of its own, or joins the
+// binder the predicate has: `for<'sc_any> &'sc_any T: Debug`.
+TokenStream for_every_lifetime(const Node& predicate) {
+  TokenStream written = syntax::to_tokens(predicate);
+  TokenStream out = quote::quote("for<'sc_any", {});
+  std::size_t rest = 0;
+  if (written.size() > 2 && written[0].is_ident("for") && written[1].is_punct('<')) {
+    rest = 2;
+    if (!written[2].is_punct('>')) out.push_punct(',', Spacing::Alone, Span::call_site());
+  } else {
+    out.push_punct('>', Spacing::Alone, Span::call_site());
+  }
+  for (std::size_t i = rest; i < written.size(); ++i) out.push_back(written[i]);
+  return out;
+}
+
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
 // The bounds that the type's definition states, for each of the two types the borrowing impl
 // names: each carried predicate in terms of the result, then of the source where that differs;
 // then, for a parameter that does not borrow but whose bounds name one that does, those bounds
 // in terms of the source (`A: AsRef<SCParamCB>`).
-std::vector<TokenStream> definition_predicates(const Generics& generics,
+std::vector<TokenStream> definition_predicates(const Generics& generics, const IdentMap& may_borrow,
                                                const std::vector<Node>& carried,
-                                               RenameGenerics& to_result,
-                                               RenameGenerics& to_source) {
+                                               RenameGenerics& to_result, RenameGenerics& to_source,
+                                               RenameGenerics& to_any) {
   std::vector<TokenStream> predicates;
   for (const Node& predicate : carried) {
-    predicates.push_back(syntax::to_tokens(to_result.fold(predicate)));
+    Node result = to_result.fold(predicate);
+    bool names_type_lifetime = generics.lifetime && to_result.take_changed();
+    if (names_type_lifetime && !names_borrowing_param(predicate, may_borrow)) {
+      predicates.push_back(for_every_lifetime(to_any.fold(predicate)));
+      to_any.take_changed();
+      continue;
+    }
+    predicates.push_back(syntax::to_tokens(result));
     Node source = to_source.fold(predicate);
     if (to_source.take_changed()) predicates.push_back(syntax::to_tokens(source));
   }
@@ -913,10 +971,16 @@ std::vector<TokenStream> definition_predicates(const Generics& generics,
 TokenStream borrowing_impl(const Node& input, const Generics& generics,
                            const structure::Structure& structure, const IdentMap& may_borrow,
                            const TypeOptions& options, const std::vector<Node>& carried) {
-  RenameGenerics to_result(generics.lifetime, custom_lt("'sc"), nullptr);
-  RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow);
+  std::optional<Node> the_type;
+  if (bounds_name_self(generics, carried)) {
+    the_type = the_type_itself(syntax::name_of(input), generics);
+  }
+  const Node* self_type = the_type ? &*the_type : nullptr;
+  RenameGenerics to_result(generics.lifetime, custom_lt("'sc"), nullptr, self_type);
+  RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow, self_type);
+  RenameGenerics to_any(generics.lifetime, custom_lt("'sc_any"), nullptr, self_type);
   std::vector<TokenStream> predicates =
-      definition_predicates(generics, carried, to_result, to_source);
+      definition_predicates(generics, may_borrow, carried, to_result, to_source, to_any);
 
   Conversions derive{generics, may_borrow, syntax::name_of(input), options};
   structure::Builder builder;

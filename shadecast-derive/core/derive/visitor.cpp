@@ -26,7 +26,7 @@ bool BinderScope::binds(const Node& lifetime) const {
 
 bool is_generated_lifetime_name(const Node& lifetime) {
   const tokens::TokenTree& name = syntax::lifetime_ident(lifetime);
-  return name.is_ident("sc") || name.is_ident("sc_inner");
+  return name.is_ident("sc") || name.is_ident("sc_inner") || name.is_ident("sc_any");
 }
 
 namespace {

@@ -27,7 +27,7 @@ struct TypeParameterUse {
   // The type holds a bare `Self` type path other than the qualified self of a projection.
   bool names_self = false;
   // A lifetime that a `for<...>` binder inside the type declares under a name the impl declares
-  // itself (`'sc`, `'sc_inner`); null when there is none.
+  // itself (`'sc`, `'sc_inner`, `'sc_any`); null when there is none.
   const syntax::Node* binder_named_like_ours = nullptr;
 };
 
@@ -60,7 +60,8 @@ class BinderScope {
   std::vector<const syntax::Node*> names_;
 };
 
-// Whether a lifetime's name is one the impl declares itself: `sc` or `sc_inner`.
+// Whether a lifetime's name is one the impl declares itself: `sc`, `sc_inner`, or `sc_any` of
+// its where clause.
 bool is_generated_lifetime_name(const syntax::Node& lifetime);
 
 }  // namespace shadecast::derive

@@ -1,6 +1,6 @@
 //! Parameters and fields written as generated and hand-written code writes them: the helper
 //! attribute as a raw identifier, bound lists that end in `+` or are empty, a function pointer
-//! with a binder of its own that names a borrowing parameter.
+//! with a binder of its own that names a borrowing parameter, `Self` in the where clause.
 
 use shadecast::ShadeCast;
 use std::borrow::Cow;
@@ -29,6 +29,30 @@ pub struct Hook<'a, #[shadecast(may_borrow)] B> {
     pub call: for<'b> fn(&'b B) -> &'b str,
 }
 
+/// A record that names its own kind and shows its value by reference: `Self: Kind` and
+/// `&'a T: Debug` bound both the view and its source, each stated once for every lifetime.
+#[derive(ShadeCast)]
+pub struct Record<'a, T: 'a>
+where
+    Self: Kind,
+    &'a T: core::fmt::Debug,
+{
+    pub name: &'a str,
+    pub value: T,
+}
+
+/// What a record calls itself.
+pub trait Kind {
+    /// The record's kind.
+    fn kind(&self) -> &'static str;
+}
+
+impl<T: core::fmt::Debug> Kind for Record<'_, T> {
+    fn kind(&self) -> &'static str {
+        "record"
+    }
+}
+
 #[cfg(test)]
 mod tests {
     use super::*;
@@ -49,5 +73,16 @@ mod tests {
         let view: Loose<'_, u8, u16> = ShadeCast::shade_cast(&loose);
         assert_eq!(view, loose);
         assert!(matches!(view.items, Cow::Borrowed(items) if core::ptr::eq(items, &*loose.items)));
+    }
+
+    #[test]
+    fn self_in_the_where_clause() {
+        let owned = Record {
+            name: String::from("size").leak(),
+            value: 3u32,
+        };
+        let view: Record<'_, u32> = ShadeCast::shade_cast(&owned);
+        assert_eq!((view.kind(), view.value), ("record", 3));
+        assert!(core::ptr::eq(view.name, owned.name));
     }
 }

@@ -65,6 +65,24 @@ INSTANTIATE_TEST_SUITE_P(
              "< SCParamCV > ) -> Self { match * this { H { v : ref __binding_0 , } => { H "
              "{ v : < V as shadecast :: ShadeCast < 'sc , SCParamCV >> :: shade_cast ( "
              "__binding_0 ) , } } } } }"},
+        Case{"a_predicate_on_the_type_lifetime_holds_for_every_lifetime",
+             "struct Record<'a, T: 'a> where Self: Kind, &'a T: Debug, for<'x> &'x T: Tr<'a> { "
+             "name: &'a str }",
+             "impl < 'sc , 'sc_inner , T : 'sc > shadecast :: ShadeCast < 'sc , Record < "
+             "'sc_inner , T >> for Record < 'sc , T > where for < 'sc_any > Record < 'sc_any , T "
+             "> : Kind , for < 'sc_any > & 'sc_any T : Debug , for < 'sc_any , 'x > & 'x T : Tr < "
+             "'sc_any > , { fn shade_cast ( this : & 'sc Record < 'sc_inner , T > ) -> Self { "
+             "match * this { Record { name : ref __binding_0 , } => { Record { name : < & 'sc str "
+             "as shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: shade_cast ( __binding_0 ) "
+             ", } } } } }"},
+        Case{"self_stands_for_the_type_in_result_and_source_terms",
+             "struct H<#[shadecast(may_borrow)] V> where Self: Kind { v: V }",
+             "impl < 'sc , 'sc_inner , V , SCParamCV > shadecast :: ShadeCast < 'sc , H < "
+             "SCParamCV >> for H < V > where H < V > : Kind , H < SCParamCV > : Kind , V : "
+             "shadecast :: ShadeCast < 'sc , SCParamCV > , SCParamCV : shadecast :: ShadeCast < "
+             "'sc_inner , V > , { fn shade_cast ( this : & 'sc H < SCParamCV > ) -> Self { match "
+             "* this { H { v : ref __binding_0 , } => { H { v : < V as shadecast :: ShadeCast < "
+             "'sc , SCParamCV >> :: shade_cast ( __binding_0 ) , } } } } }"},
         Case{"a_bound_naming_the_lifetime_borrows",
              "struct Ctx<'a, L: Lookup<'a> + Copy> { name: &'a str, l: L }",
              "impl < 'sc , 'sc_inner , L : Copy + Lookup < 'sc > , SCParamCL : Copy + "
