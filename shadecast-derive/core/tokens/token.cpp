@@ -227,6 +227,42 @@ TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, Span span) {
   return t;
 }
 
+// ---- TreeWalk -----------------------------------------------------------------------------------
+
+TreeWalk::TreeWalk(const TokenStream& stream) : levels_(16) {
+  top_ = levels_.data();
+  *top_ = Level{stream.begin(), stream.end(), nullptr};
+}
+
+TreeWalk::~TreeWalk() = default;
+
+const TokenTree* TreeWalk::next(const TokenTree*& closed) {
+  closed = nullptr;
+  if (top_ == nullptr) return nullptr;
+  if (top_->next == top_->end) {
+    if (top_ == levels_.data()) {
+      top_ = nullptr;
+      return nullptr;
+    }
+    closed = top_->group;
+    --top_;
+    return nullptr;
+  }
+  const TokenTree* tree = top_->next++;
+  if (tree->kind == TokenTree::Kind::Group) {
+    std::size_t depth = static_cast<std::size_t>(top_ - levels_.data()) + 1;
+    if (depth == levels_.size()) {
+      levels_.resize(2 * depth);
+      top_ = levels_.data() + depth - 1;
+    }
+    ++top_;
+    *top_ = Level{tree->stream.begin(), tree->stream.end(), tree};
+  }
+  return tree;
+}
+
+// ---- Structural equality ------------------------------------------------------------------------
+
 // Compares the trees themselves; groups only by delimiter (their content is compared apart).
 static bool same_tree_shallow(const TokenTree& a, const TokenTree& b, bool compare_spans) {
   if (a.kind != b.kind) return false;
@@ -244,21 +280,23 @@ static bool same_tree_shallow(const TokenTree& a, const TokenTree& b, bool compa
   return false;
 }
 
-// With an explicit stack of the pairs of group contents still to compare, so any depth works.
+// Both streams walked side by side: equal when every tree matches and every group ends at the
+// same place.
 bool same_tokens(const TokenStream& a, const TokenStream& b, bool compare_spans) {
-  std::vector<std::pair<const TokenStream*, const TokenStream*>> pending{{&a, &b}};
-  while (!pending.empty()) {
-    auto [x, y] = pending.back();
-    pending.pop_back();
-    if (x->size() != y->size()) return false;
-    for (std::size_t i = 0; i < x->size(); ++i) {
-      const TokenTree& s = (*x)[i];
-      const TokenTree& t = (*y)[i];
-      if (!same_tree_shallow(s, t, compare_spans)) return false;
-      if (s.is_group()) pending.emplace_back(&s.stream, &t.stream);
+  TreeWalk walk_a(a);
+  TreeWalk walk_b(b);
+  for (;;) {
+    const TokenTree* closed_a;
+    const TokenTree* closed_b;
+    const TokenTree* tree_a = walk_a.next(closed_a);
+    const TokenTree* tree_b = walk_b.next(closed_b);
+    if (!tree_a || !tree_b) {
+      if (tree_a || tree_b || !closed_a != !closed_b) return false;
+      if (!closed_a) return true;
+    } else if (!same_tree_shallow(*tree_a, *tree_b, compare_spans)) {
+      return false;
     }
   }
-  return true;
 }
 
 }  // namespace shadecast::tokens

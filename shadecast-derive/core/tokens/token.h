@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shadecast::tokens {
 
@@ -313,6 +314,32 @@ inline const TokenTree* TokenStream::end() const {
   return shared_ != nullptr ? trees_of(shared_) + shared_->size : nullptr;
 }
 inline const TokenTree& TokenStream::back() const { return trees_of(shared_)[shared_->size - 1]; }
+
+// The trees of a stream in the order they are written, each group before its content, with an
+// explicit stack of the groups open, so that any depth is walked: what the wire form, the
+// canonical text and the structural comparison all walk.
+class TreeWalk {
+ public:
+  explicit TreeWalk(const TokenStream& stream);
+  ~TreeWalk();
+  TreeWalk(const TreeWalk&) = delete;
+  TreeWalk& operator=(const TreeWalk&) = delete;
+
+  // The next tree. Null after the content of a group, with `closed` the group; null with `closed`
+  // null at the end of the stream.
+  const TokenTree* next(const TokenTree*& closed);
+
+ private:
+  struct Level {
+    const TokenTree* next;
+    const TokenTree* end;
+    const TokenTree* group;  // null for the stream itself
+  };
+  // The levels are reached through a plain pointer: this runs for every tree of every
+  // expansion.
+  std::vector<Level> levels_;
+  Level* top_;
+};
 
 // Structural equality: same kinds, texts, characters, spacing, delimiters and nesting.
 // Spans are compared only when `compare_spans` is set.

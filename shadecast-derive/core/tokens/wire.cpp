@@ -9,49 +9,6 @@ namespace {
 
 using namespace wire_tag;
 
-// The trees in record order, with a stack of levels so that any depth is walked. The stack is
-// read through a plain pointer: this runs for every tree of every expansion.
-class RecordWalk {
- public:
-  explicit RecordWalk(const TokenStream& stream) : levels_(16) {
-    top_ = levels_.data();
-    *top_ = Level{stream.begin(), stream.end()};
-  }
-  // The next tree; null with `closed` set after a group's content, null without it at the end.
-  const TokenTree* next(bool& closed) {
-    closed = false;
-    if (top_ == nullptr) return nullptr;
-    if (top_->next == top_->end) {
-      if (top_ == levels_.data()) {
-        top_ = nullptr;
-        return nullptr;
-      }
-      --top_;
-      closed = true;
-      return nullptr;
-    }
-    const TokenTree* tree = top_->next++;
-    if (tree->kind == TokenTree::Kind::Group) {
-      std::size_t depth = static_cast<std::size_t>(top_ - levels_.data()) + 1;
-      if (depth == levels_.size()) {
-        levels_.resize(2 * depth);
-        top_ = levels_.data() + depth - 1;
-      }
-      ++top_;
-      *top_ = Level{tree->stream.begin(), tree->stream.end()};
-    }
-    return tree;
-  }
-
- private:
-  struct Level {
-    const TokenTree* next;
-    const TokenTree* end;
-  };
-  std::vector<Level> levels_;
-  Level* top_;
-};
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_hex_digit(char c) {
@@ -117,9 +74,9 @@ WireTokens encode_wire(const TokenStream& stream) {
   std::size_t count = 0;
   std::size_t text_size = 0;
   std::size_t depth = 0;
-  bool closed;
+  const TokenTree* closed;
   {
-    RecordWalk walk(stream);
+    TreeWalk walk(stream);
     for (;;) {
       const TokenTree* tree = walk.next(closed);
       if (!tree) {
@@ -141,7 +98,7 @@ WireTokens encode_wire(const TokenStream& stream) {
   out.text.resize(text_size);
   WireRecord* at = out.records.data();
   char* text_at = out.text.data();
-  RecordWalk walk(stream);
+  TreeWalk walk(stream);
   for (;; ++at) {
     const TokenTree* tree = walk.next(closed);
     if (!tree) {
