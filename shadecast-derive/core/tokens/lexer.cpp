@@ -73,14 +73,6 @@ class Lexer {
   std::optional<std::string> lex_string_value();
 
  private:
-  struct Frame {
-    char close;
-    Delimiter delimiter;
-    Span span;
-    std::size_t offset;
-    TokenStream stream;
-  };
-
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
   bool fail(std::size_t offset, std::string message);
   // Since edition 2021 an identifier or lifetime directly followed by `#`, `"` or `'` is a
@@ -88,7 +80,7 @@ class Lexer {
   bool prefixes_reserved() const { return edition_ >= Edition::k2021; }
   bool decode(std::size_t at, Decoded& out);
   Span span_at(std::size_t offset);
-  TokenStream& out() { return frames_.empty() ? root_ : frames_.back().stream; }
+  TokenStream& out() { return trees_.out(); }
 
   void skip_bom_and_shebang();
   bool skip_trivia();
@@ -116,8 +108,8 @@ class Lexer {
   Edition edition_;
   PositionTracker tracker_;
   SourceMap source_map_;
-  TokenStream root_;
-  std::vector<Frame> frames_;
+  // The groups open, each with the offset of its opening delimiter.
+  TreeBuilder trees_;
   std::optional<LexError> error_;
   // Where the value of a string literal goes while it is read, when one is asked for.
   std::string* value_ = nullptr;
@@ -150,15 +142,15 @@ Lexed Lexer::lex_source() {
       ok = lex_token();
     }
   }
-  if (!error_ && !frames_.empty()) {
-    const Frame& open = frames_.back();
-    fail(open.offset, std::string("unclosed delimiter `") + text_[open.offset] + "`");
+  if (!error_ && trees_.depth() != 0) {
+    std::size_t open = trees_.innermost_opened_at();
+    fail(open, std::string("unclosed delimiter `") + text_[open] + "`");
   }
   Lexed result;
   if (error_) {
     result.error = std::move(error_);
   } else {
-    result.tokens = std::move(root_);
+    result.tokens = trees_.take();
     result.source_map = std::move(source_map_);
   }
   return result;
@@ -171,10 +163,11 @@ std::optional<LiteralKind> Lexer::lex_single_literal() {
   // No literal starts with `/`, and `lex_token` reads any `//` or `/*` as a doc comment (it is
   // otherwise called after `skip_trivia` has taken the plain comments).
   if (c == '/') return std::nullopt;
-  if (!lex_token() || pos_ != text_.size() || root_.size() != 1 || !root_[0].is_literal()) {
+  // No group is open: the one token went into the outermost stream.
+  if (!lex_token() || pos_ != text_.size() || out().size() != 1 || !out()[0].is_literal()) {
     return std::nullopt;
   }
-  return root_[0].literal_kind;
+  return out()[0].literal_kind;
 }
 
 std::optional<std::string> Lexer::lex_string_value() {
@@ -267,27 +260,24 @@ bool Lexer::skip_block_comment(std::size_t& p) {
 }
 
 bool Lexer::open_group(char open) {
-  if (frames_.size() >= kMaxGroupDepth) {
+  if (trees_.depth() >= kMaxGroupDepth) {
     return fail(pos_, "delimiters nested deeper than 4096 levels");
   }
-  Span span = span_at(pos_);
-  frames_.push_back(Frame{closing_of(open), delimiter_of(open), span, pos_, TokenStream{}});
+  trees_.open(delimiter_of(open), span_at(pos_), pos_);
   ++pos_;
   return true;
 }
 
 bool Lexer::close_group(char close) {
-  if (frames_.empty()) {
+  if (trees_.depth() == 0) {
     return fail(pos_, std::string("unexpected closing delimiter: `") + close + "`");
   }
-  if (frames_.back().close != close) {
-    const Frame& open = frames_.back();
-    return fail(open.offset, std::string("mismatched closing delimiter: `") + close +
-                                 "` for the unclosed `" + text_[open.offset] + "`");
+  std::size_t open = trees_.innermost_opened_at();
+  if (closing_of(text_[open]) != close) {
+    return fail(open, std::string("mismatched closing delimiter: `") + close +
+                          "` for the unclosed `" + text_[open] + "`");
   }
-  Frame frame = std::move(frames_.back());
-  frames_.pop_back();
-  out().push_back(TokenTree::group(frame.delimiter, std::move(frame.stream), frame.span));
+  trees_.close();
   ++pos_;
   return true;
 }

@@ -261,6 +261,28 @@ const TokenTree* TreeWalk::next(const TokenTree*& closed) {
   return tree;
 }
 
+// ---- TreeBuilder --------------------------------------------------------------------------------
+
+TreeBuilder::TreeBuilder() = default;
+TreeBuilder::~TreeBuilder() = default;
+
+TokenStream& TreeBuilder::out() { return open_.empty() ? root_ : open_.back().stream; }
+
+void TreeBuilder::open(Delimiter delimiter, Span span, std::size_t opened_at) {
+  open_.push_back(Open{delimiter, span, opened_at, TokenStream()});
+}
+
+void TreeBuilder::close() {
+  Open group = std::move(open_.back());
+  open_.pop_back();
+  out().push_group(group.delimiter, std::move(group.stream), group.span);
+}
+
+std::size_t TreeBuilder::depth() const { return open_.size(); }
+std::size_t TreeBuilder::innermost_opened_at() const { return open_.back().opened_at; }
+
+TokenStream TreeBuilder::take() { return std::move(root_); }
+
 // ---- Structural equality ------------------------------------------------------------------------
 
 // Compares the trees themselves; groups only by delimiter (their content is compared apart).

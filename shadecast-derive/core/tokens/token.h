@@ -341,6 +341,42 @@ class TreeWalk {
   Level* top_;
 };
 
+// Builds a stream from trees read in written order, each group as its opening and its closing:
+// what TreeWalk walks, built again, with an explicit stack of the groups open, so that any depth
+// is built. Readers of text and of records build their trees with it.
+class TreeBuilder {
+ public:
+  TreeBuilder();
+  ~TreeBuilder();
+  TreeBuilder(const TreeBuilder&) = delete;
+  TreeBuilder& operator=(const TreeBuilder&) = delete;
+
+  // The stream the next tree goes into: the innermost open group's, or the outermost one.
+  TokenStream& out();
+  // Opens a group. `opened_at` is where the reader found its opening (an offset in a text, the
+  // index of a record), kept for the reader's messages.
+  void open(Delimiter delimiter, Span span, std::size_t opened_at);
+  // Closes the innermost open group, which goes as one tree into the stream around it.
+  void close();
+
+  // How many groups are open, and where the innermost one opened.
+  std::size_t depth() const;
+  std::size_t innermost_opened_at() const;
+
+  // The outermost stream, once every group is closed.
+  TokenStream take();
+
+ private:
+  struct Open {
+    Delimiter delimiter;
+    Span span;
+    std::size_t opened_at;
+    TokenStream stream;
+  };
+  TokenStream root_;
+  std::vector<Open> open_;
+};
+
 // Structural equality: same kinds, texts, characters, spacing, delimiters and nesting.
 // Spans are compared only when `compare_spans` is set.
 bool same_tokens(const TokenStream& a, const TokenStream& b, bool compare_spans = false);

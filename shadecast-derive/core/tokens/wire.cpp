@@ -137,14 +137,8 @@ WireTokens encode_wire(const TokenStream& stream) {
 }
 
 WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::string_view text) {
-  struct Open {
-    Delimiter delimiter;
-    Span span;
-    TokenStream stream;
-  };
   WireDecodeResult result;
-  TokenStream root;
-  std::vector<Open> open;
+  TreeBuilder trees;
   std::size_t text_at = 0;
   auto refuse = [&](std::size_t at, const char* what) {
     result.error =
@@ -160,7 +154,7 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
   };
   for (std::size_t at = 0; at < count; ++at) {
     const WireRecord& record = records[at];
-    TokenStream& out = open.empty() ? root : open.back().stream;
+    TokenStream& out = trees.out();
     std::uint8_t tag = record.tag;
     std::uint32_t span = record.span;
     switch (tag) {
@@ -200,28 +194,25 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
       case kGroupOpen: {
         std::uint8_t delimiter = record.byte;
         if (delimiter > 3) return refuse(at, "unknown delimiter");
-        if (open.size() >= kMaxWireDepth) {
+        if (trees.depth() >= kMaxWireDepth) {
           result.too_deep = true;
           return refuse(at, "groups nested too deeply");
         }
-        open.push_back(Open{static_cast<Delimiter>(delimiter), Span{span}, TokenStream{}});
+        trees.open(static_cast<Delimiter>(delimiter), Span{span}, at);
         break;
       }
       case kGroupClose: {
-        if (open.empty()) return refuse(at, "group closed but not open");
-        Open group = std::move(open.back());
-        open.pop_back();
-        TokenStream& parent = open.empty() ? root : open.back().stream;
-        parent.push_back(TokenTree::group(group.delimiter, std::move(group.stream), group.span));
+        if (trees.depth() == 0) return refuse(at, "group closed but not open");
+        trees.close();
         break;
       }
       default:
         return refuse(at, "unknown record tag");
     }
   }
-  if (!open.empty()) return refuse(count, "group not closed");
+  if (trees.depth() != 0) return refuse(count, "group not closed");
   if (text_at != text.size()) return refuse(count, "text left over");
-  result.tokens = std::move(root);
+  result.tokens = trees.take();
   return result;
 }
 
