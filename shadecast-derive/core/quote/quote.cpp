@@ -305,36 +305,26 @@ struct Expander {
 void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
              std::vector<const TokenTree*>& leaves, std::size_t& root_trees) {
   root_trees = trees.size();
-  // The opening tokens of the groups being flattened, with where each group's trees continue.
-  struct Open {
-    std::size_t token;
-    const TokenTree* next;
-    const TokenTree* end;
-  };
-  std::vector<Open> opens;
-  const TokenTree* t = trees.begin();
-  const TokenTree* end = trees.end();
-  while (true) {
-    if (t == end) {
-      if (opens.empty()) return;
-      Open open = opens.back();
-      opens.pop_back();
+  // The opening tokens of the groups being flattened.
+  std::vector<std::uint32_t> opens;
+  tokens::TreeWalk walk(trees);
+  for (;;) {
+    const TokenTree* closed;
+    const TokenTree* t = walk.next(closed);
+    if (!t) {
+      if (!closed) return;
       // The group's `trees` were set at its opening token.
-      out[open.token].group.close = static_cast<std::uint32_t>(out.size());
-      out.push_back(
-          PlainToken{PlainToken::Kind::Close, Spacing::Alone, 0, out[open.token].delimiter, {}});
-      t = open.next;
-      end = open.end;
+      out[opens.back()].group.close = static_cast<std::uint32_t>(out.size());
+      opens.pop_back();
+      out.push_back(PlainToken{PlainToken::Kind::Close, Spacing::Alone, 0, closed->delimiter, {}});
       continue;
     }
     switch (t->kind) {
       case TokenTree::Kind::Group:
-        opens.push_back(Open{out.size(), t + 1, end});
+        opens.push_back(static_cast<std::uint32_t>(out.size()));
         out.push_back(PlainToken{PlainToken::Kind::Open, Spacing::Alone, 0, t->delimiter, {}});
         out.back().group = PlainToken::Group{0, static_cast<std::uint32_t>(t->stream.size())};
-        end = t->stream.end();
-        t = t->stream.begin();
-        continue;
+        break;
       case TokenTree::Kind::Punct:
         out.push_back(
             PlainToken{PlainToken::Kind::Punct, t->spacing, t->ch, tokens::Delimiter::None, {}});
@@ -347,7 +337,6 @@ void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
         leaves.push_back(t);
         break;
     }
-    ++t;
   }
 }
 
