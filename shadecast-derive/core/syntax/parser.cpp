@@ -133,7 +133,8 @@ bool Parser::leave_group() {
 Parser::Mark Parser::mark() const { return Mark{frames_.size(), frames_.back().position}; }
 
 void Parser::reset(Mark mark) {
-  frames_.resize(mark.frame_count);
+  // A mark is reset to from within the groups entered since: frames only go.
+  while (frames_.size() > mark.frame_count) frames_.pop_back();
   frames_.back().position = mark.position;
   error_.reset();
 }
@@ -179,7 +180,8 @@ std::string Parser::describe_next() const {
 
 Parser::Nesting::Nesting(Parser& parser) : parser_(parser), ok_(parser.depth_ < kMaxNestingDepth) {
   ++parser_.depth_;
-  if (!ok_) parser_.fail("nesting too deep: more than " + std::to_string(kMaxNestingDepth) + " levels");
+  if (!ok_)
+    parser_.fail("nesting too deep: more than " + std::to_string(kMaxNestingDepth) + " levels");
 }
 
 Parser::Nesting::~Nesting() { --parser_.depth_; }
@@ -199,16 +201,24 @@ Parsed parse_whole(const TokenStream& tokens, Production production) {
   return out;
 }
 
-static bool parse_pattern_with_or(Parser& p, Node& parent) { return parse_pattern(p, parent, true); }
+static bool parse_pattern_with_or(Parser& p, Node& parent) {
+  return parse_pattern(p, parent, true);
+}
 static bool parse_expr_default(Parser& p, Node& parent) { return parse_expr(p, parent); }
-Parsed parse_derive_input(const TokenStream& tokens) { return parse_whole(tokens, parse_derive_input); }
+Parsed parse_derive_input(const TokenStream& tokens) {
+  return parse_whole(tokens, parse_derive_input);
+}
 Parsed parse_type(const TokenStream& tokens) { return parse_whole(tokens, parse_type); }
 Parsed parse_expr(const TokenStream& tokens) { return parse_whole(tokens, parse_expr_default); }
-Parsed parse_pattern(const TokenStream& tokens) { return parse_whole(tokens, parse_pattern_with_or); }
+Parsed parse_pattern(const TokenStream& tokens) {
+  return parse_whole(tokens, parse_pattern_with_or);
+}
 Parsed parse_where_predicate(const TokenStream& tokens) {
   return parse_whole(tokens, parse_where_predicate);
 }
-Parsed parse_where_clause(const TokenStream& tokens) { return parse_whole(tokens, parse_where_clause); }
+Parsed parse_where_clause(const TokenStream& tokens) {
+  return parse_whole(tokens, parse_where_clause);
+}
 Parsed parse_generic_param(const TokenStream& tokens) {
   return parse_whole(tokens, parse_generic_param);
 }

@@ -24,8 +24,8 @@ class SourceMap {
  public:
   SourceMap() = default;
 
-  Span add(Position position) {
-    if (positions_.empty()) positions_.push_back(Position{});
+  Span add(const Position& position) {
+    if (positions_.empty()) positions_.push_back(kCallSite);
     positions_.push_back(position);
     return Span{static_cast<std::uint32_t>(positions_.size() - 1)};
   }
@@ -38,6 +38,7 @@ class SourceMap {
   std::size_t size() const { return positions_.empty() ? 1 : positions_.size(); }
 
  private:
+  static constexpr Position kCallSite{};
   std::vector<Position> positions_;
 };
 

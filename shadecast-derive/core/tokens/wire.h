@@ -32,6 +32,7 @@
 // reach a macro all the same).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@
 
 namespace shadecast::tokens {
 
-inline constexpr std::uint32_t kMaxWireDepth = 4096;
+inline constexpr std::size_t kMaxWireDepth = 4096;
 
 struct WireRecord {
   std::uint8_t tag;
