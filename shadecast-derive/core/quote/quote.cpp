@@ -305,8 +305,10 @@ struct Expander {
 void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
              std::vector<const TokenTree*>& leaves, std::size_t& root_trees) {
   root_trees = trees.size();
-  // The opening tokens of the groups being flattened.
-  std::vector<std::uint32_t> opens;
+  // The groups being flattened, chained through their opening tokens: until a group closes, the
+  // `close` of its opening token is the index of the opening token of the group around it.
+  constexpr std::uint32_t kNoGroup = UINT32_MAX;
+  std::uint32_t innermost = kNoGroup;
   tokens::TreeWalk walk(trees);
   for (;;) {
     const TokenTree* closed;
@@ -314,16 +316,18 @@ void flatten(const TokenStream& trees, std::vector<PlainToken>& out,
     if (!t) {
       if (!closed) return;
       // The group's `trees` were set at its opening token.
-      out[opens.back()].group.close = static_cast<std::uint32_t>(out.size());
-      opens.pop_back();
+      PlainToken::Group& group = out[innermost].group;
+      innermost = group.close;
+      group.close = static_cast<std::uint32_t>(out.size());
       out.push_back(PlainToken{PlainToken::Kind::Close, Spacing::Alone, 0, closed->delimiter, {}});
       continue;
     }
     switch (t->kind) {
       case TokenTree::Kind::Group:
-        opens.push_back(static_cast<std::uint32_t>(out.size()));
         out.push_back(PlainToken{PlainToken::Kind::Open, Spacing::Alone, 0, t->delimiter, {}});
-        out.back().group = PlainToken::Group{0, static_cast<std::uint32_t>(t->stream.size())};
+        out.back().group =
+            PlainToken::Group{innermost, static_cast<std::uint32_t>(t->stream.size())};
+        innermost = static_cast<std::uint32_t>(out.size() - 1);
         break;
       case TokenTree::Kind::Punct:
         out.push_back(
