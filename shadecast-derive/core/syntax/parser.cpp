@@ -139,10 +139,10 @@ void Parser::reset(Mark mark) {
   error_.reset();
 }
 
-bool Parser::fail(std::string message) {
+bool Parser::fail(std::string_view message) {
   if (!error_) {
     const TokenTree* t = peek();
-    error_ = ParseError{std::move(message), t ? t->span : frames_.back().end_span};
+    error_ = ParseError{std::string(message), t ? t->span : frames_.back().end_span};
   }
   return false;
 }

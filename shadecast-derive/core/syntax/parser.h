@@ -75,7 +75,7 @@ class Parser {
   // ---- Failure ----
   // Records a failure at the next token (or at the end of the current group) unless one is
   // already recorded, and returns false.
-  bool fail(std::string message);
+  bool fail(std::string_view message);
   // "expected <what>, found <the next token>".
   bool fail_expected(std::string_view what);
   bool failed() const { return error_.has_value(); }

@@ -74,7 +74,7 @@ class Lexer {
 
  private:
   char at(std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
-  bool fail(std::size_t offset, std::string message);
+  bool fail(std::size_t offset, std::string_view message);
   // Since edition 2021 an identifier or lifetime directly followed by `#`, `"` or `'` is a
   // prefix reserved for later use, an error; before, the identifier stands alone.
   bool prefixes_reserved() const { return edition_ >= Edition::k2021; }
@@ -115,8 +115,8 @@ class Lexer {
   std::string* value_ = nullptr;
 };
 
-bool Lexer::fail(std::size_t offset, std::string message) {
-  if (!error_) error_ = LexError{std::move(message), tracker_.at(offset)};
+bool Lexer::fail(std::size_t offset, std::string_view message) {
+  if (!error_) error_ = LexError{std::string(message), tracker_.at(offset)};
   return false;
 }
 
