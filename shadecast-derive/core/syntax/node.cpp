@@ -16,12 +16,6 @@ std::string_view node_kind_name(NodeKind kind) {
   return kNames[static_cast<std::size_t>(kind)];
 }
 
-Node::Node(const Node& other) = default;
-Node::Node(Node&& other) noexcept = default;
-Node& Node::operator=(const Node& other) = default;
-Node& Node::operator=(Node&& other) noexcept = default;
-Node::~Node() = default;
-
 Node Node::leaf(tokens::TokenTree tree) {
   Node node;
   node.kind = NodeKind::Token;

@@ -39,15 +39,6 @@ struct Node {
   tokens::TokenTree token;
   std::vector<Node> children;
 
-  // Copies, moves and destruction are defined once, in node.cpp, instead of in every unit that
-  // copies or drops a node: with them goes the code that copies and frees the children.
-  Node() = default;
-  Node(const Node& other);
-  Node(Node&& other) noexcept;
-  Node& operator=(const Node& other);
-  Node& operator=(Node&& other) noexcept;
-  ~Node();
-
   static Node leaf(tokens::TokenTree tree);
   static Node delimited(tokens::Delimiter delimiter, tokens::Span span);
   static Node of_kind(NodeKind kind);
