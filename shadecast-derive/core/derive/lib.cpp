@@ -567,17 +567,18 @@ std::optional<Node> carried_predicate(const Node& predicate, const IdentMap& may
 // source type as well as the result.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const TokenTree* type_lifetime, Node lifetime, const IdentMap* renamed,
-                 const Node* self_type)
+  RenameGenerics(const TokenTree* type_lifetime, std::string_view lifetime,
+                 const IdentMap* renamed, const Node* self_type)
       : type_lifetime_(type_lifetime),
-        lifetime_(std::move(lifetime)),
+        lifetime_text_(lifetime),
         renamed_(renamed),
         self_type_(self_type) {}
 
   Node fold_lifetime(const Node& lifetime) override {
     if (type_lifetime_ && syntax::lifetime_ident(lifetime).text == type_lifetime_->text) {
       changed_ = true;
-      return lifetime_;
+      if (!lifetime_) lifetime_ = custom_lt(lifetime_text_);
+      return *lifetime_;
     }
     return walk(lifetime);
   }
@@ -598,7 +599,9 @@ class RenameGenerics : public syntax::Fold {
 
  private:
   const TokenTree* type_lifetime_;
-  Node lifetime_;
+  std::string_view lifetime_text_;
+  // Made when the first lifetime is renamed: most folds rename none.
+  std::optional<Node> lifetime_;
   const IdentMap* renamed_;
   const Node* self_type_;
   bool changed_ = false;
@@ -976,9 +979,9 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
     the_type = the_type_itself(syntax::name_of(input), generics);
   }
   const Node* self_type = the_type ? &*the_type : nullptr;
-  RenameGenerics to_result(generics.lifetime, custom_lt("'sc"), nullptr, self_type);
-  RenameGenerics to_source(generics.lifetime, custom_lt("'sc_inner"), &may_borrow, self_type);
-  RenameGenerics to_any(generics.lifetime, custom_lt("'sc_any"), nullptr, self_type);
+  RenameGenerics to_result(generics.lifetime, "'sc", nullptr, self_type);
+  RenameGenerics to_source(generics.lifetime, "'sc_inner", &may_borrow, self_type);
+  RenameGenerics to_any(generics.lifetime, "'sc_any", nullptr, self_type);
   std::vector<TokenStream> predicates =
       definition_predicates(generics, may_borrow, carried, to_result, to_source, to_any);
 
