@@ -802,6 +802,7 @@ struct Conversions {
   const IdentMap& may_borrow;
   const TokenTree& type_name;
   const TypeOptions& options;
+  const TraitCrate& krate;
 };
 
 // Converts the fields of the borrowing impl, collecting the where-clause predicates the
@@ -810,7 +811,7 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
  public:
   FieldConversion(const Conversions& derive, structure::Builder& builder,
                   std::vector<TokenStream>& predicates)
-      : derive_(derive), krate_(derive.options), builder_(builder), predicates_(predicates) {}
+      : derive_(derive), krate_(derive.krate), builder_(builder), predicates_(predicates) {}
 
   // The variant callback: the variant rebuilt from its converted fields.
   TokenStream body(const structure::VariantInfo& variant) override {
@@ -897,7 +898,7 @@ class FieldConversion : public structure::ArmBody, public structure::FieldExpres
   }
 
   const Conversions& derive_;
-  TraitCrate krate_;
+  const TraitCrate& krate_;
   structure::Builder& builder_;
   std::vector<TokenStream>& predicates_;
   std::optional<Node> the_type_;
@@ -985,14 +986,14 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
   std::vector<TokenStream> predicates =
       definition_predicates(generics, may_borrow, carried, to_result, to_source, to_any);
 
-  Conversions derive{generics, may_borrow, syntax::name_of(input), options};
+  TraitCrate krate(options);
+  Conversions derive{generics, may_borrow, syntax::name_of(input), options, krate};
   structure::Builder builder;
   FieldConversion conversion(derive, builder, predicates);
   TokenStream arms = builder.each_variant_arm(structure, conversion);
   if (conversion.error) return conversion.error->to_compile_error();
   for (const TokenStream& predicate : options.bound) predicates.push_back(predicate);
 
-  TraitCrate krate(options);
   TokenStream result_lifetime, source_lifetime;
   if (generics.lifetime_count == 1) {
     result_lifetime = quote::quote("'sc,", {});
