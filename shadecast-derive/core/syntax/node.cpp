@@ -110,26 +110,29 @@ tokens::TokenStream to_tokens(const Node& node) {
   return out;
 }
 
-// Visit and fold dispatch through a table of their hooks, in the order of the kinds: one
-// indexed call, where a switch would be a case and a call for every kind.
+// Visit and fold dispatch by a switch over the kinds, which calls the hook directly: a table of
+// pointers to the virtual hooks compiles smaller but costs a call through the member pointer on
+// every node, about 1% of a derive of deeply nested types.
 void Visit::visit(const Node& node) {
-  using Hook = void (Visit::*)(const Node&);
-  static constexpr Hook kHooks[] = {
-#define SHADECAST_NODE(Kind, snake_name) &Visit::visit_##snake_name,
+  switch (node.kind) {
+#define SHADECAST_NODE(Kind, snake_name) \
+  case NodeKind::Kind:                   \
+    visit_##snake_name(node);            \
+    return;
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
-  };
-  (this->*kHooks[static_cast<std::size_t>(node.kind)])(node);
+  }
 }
 
 Node Fold::fold(const Node& node) {
-  using Hook = Node (Fold::*)(const Node&);
-  static constexpr Hook kHooks[] = {
-#define SHADECAST_NODE(Kind, snake_name) &Fold::fold_##snake_name,
+  switch (node.kind) {
+#define SHADECAST_NODE(Kind, snake_name) \
+  case NodeKind::Kind:                   \
+    return fold_##snake_name(node);
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
-  };
-  return (this->*kHooks[static_cast<std::size_t>(node.kind)])(node);
+  }
+  return walk(node);
 }
 
 Node Fold::walk(const Node& node) {
