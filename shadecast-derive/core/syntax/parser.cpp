@@ -10,6 +10,9 @@ using tokens::TokenStream;
 using tokens::TokenTree;
 
 Parser::Parser(const TokenStream& tokens) {
+  // Room for the groups a derive input usually nests (a field's type in a struct's braces, its
+  // generic arguments, a tuple), so that entering them does not grow the vector step by step.
+  frames_.reserve(8);
   frames_.push_back(Frame{&tokens, 0, tokens::Span::call_site()});
 }
 
