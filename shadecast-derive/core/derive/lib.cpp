@@ -567,8 +567,8 @@ std::optional<Node> carried_predicate(const Node& predicate, const IdentMap& may
 // source type as well as the result.
 class RenameGenerics : public syntax::Fold {
  public:
-  RenameGenerics(const TokenTree* type_lifetime, std::string_view lifetime,
-                 const IdentMap* renamed, const Node* self_type)
+  RenameGenerics(const TokenTree* type_lifetime, std::string_view lifetime, const IdentMap* renamed,
+                 const Node* self_type)
       : type_lifetime_(type_lifetime),
         lifetime_text_(lifetime),
         renamed_(renamed),
@@ -975,10 +975,9 @@ std::vector<TokenStream> definition_predicates(const Generics& generics, const I
 TokenStream borrowing_impl(const Node& input, const Generics& generics,
                            const structure::Structure& structure, const IdentMap& may_borrow,
                            const TypeOptions& options, const std::vector<Node>& carried) {
+  const TokenTree& name = syntax::name_of(input);
   std::optional<Node> the_type;
-  if (bounds_name_self(generics, carried)) {
-    the_type = the_type_itself(syntax::name_of(input), generics);
-  }
+  if (bounds_name_self(generics, carried)) the_type = the_type_itself(name, generics);
   const Node* self_type = the_type ? &*the_type : nullptr;
   RenameGenerics to_result(generics.lifetime, "'sc", nullptr, self_type);
   RenameGenerics to_source(generics.lifetime, "'sc_inner", &may_borrow, self_type);
@@ -987,7 +986,7 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
       definition_predicates(generics, may_borrow, carried, to_result, to_source, to_any);
 
   TraitCrate krate(options);
-  Conversions derive{generics, may_borrow, syntax::name_of(input), options, krate};
+  Conversions derive{generics, may_borrow, name, options, krate};
   structure::Builder builder;
   FieldConversion conversion(derive, builder, predicates);
   TokenStream arms = builder.each_variant_arm(structure, conversion);
@@ -1037,8 +1036,7 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
       "        match *this { #arms }"
       "    }"
       "}",
-      {Splice::nodes("params", params), krate.splice(),
-       Splice::tree("name", syntax::name_of(input)),
+      {Splice::nodes("params", params), krate.splice(), Splice::tree("name", name),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime),
