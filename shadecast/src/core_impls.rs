@@ -35,12 +35,24 @@ by_copy!(
     ()
 );
 
-/// Reborrows the referenced value for `'sc`. The source `&'a T` outlives `'sc` (`'a: 'sc`),
-/// which the argument's type `&'sc &'a T` already guarantees.
-impl<'sc, 'a, T: ?Sized> ShadeCast<'sc, &'a T> for &'sc T {
+/// Copies the reference, for any lifetime `'b` that the source's `'a` outlives: `&'sc T` as a
+/// view of the source, or `&'static T` from a `&'static T` (which a derived type's
+/// `Vec<(&'a str, &'static str)>` converts element by element).
+///
+/// ```
+/// use shadecast::ShadeCast;
+///
+/// static LEVEL: &str = "warn";
+/// let text = String::from("disk full");
+/// let borrowed: &str = &text;
+/// let view: (&str, &'static str) = ShadeCast::shade_cast(&(borrowed, LEVEL));
+/// assert!(core::ptr::eq(view.0, text.as_str()));
+/// assert!(core::ptr::eq(view.1, LEVEL));
+/// ```
+impl<'sc, 'a: 'b, 'b, T: ?Sized> ShadeCast<'sc, &'a T> for &'b T {
     #[inline]
     fn shade_cast(this: &'sc &'a T) -> Self {
-        this
+        *this
     }
 }
 

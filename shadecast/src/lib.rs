@@ -48,7 +48,7 @@
 //! | source `C` | result `Self` | how |
 //! |---|---|---|
 //! | the integers, `f32`, `f64`, `bool`, `char`, `()` | the same type | copied |
-//! | `&'a T` | `&'sc T` | reborrowed |
+//! | `&'a T` | `&'b T` for any `'b` that `'a` outlives: `&'sc T`, or `&'static T` from `&'static T` | copied |
 //! | `String` | `&'sc str` | borrowed |
 //! | `Vec<T>` | `&'sc [T]` | borrowed |
 //! | `Box<T>`, `Rc<T>`, `Arc<T>` | `&'sc T` | borrowed (also for `str`, slices and other unsized `T`) |
@@ -156,8 +156,11 @@ extern crate std;
 ///
 /// Here `R` is the field's type with every lifetime written `'sc` (the result's field) and `S`
 /// the same type with every lifetime written `'sc_inner` and every borrowing parameter replaced
-/// (the source's field); lifetimes that a `for<...>` binder declares inside the type stay as
-/// written. A field of type `Cow<'a, str>` thus converts through
+/// (the source's field); `'static`, and lifetimes that a `for<...>` binder declares inside the
+/// type, stay as written (`Vec<(&'a str, &'static str)>` converts through
+/// `<Vec<(&'sc str, &'static str)> as ShadeCast<'sc, Vec<(&'sc_inner str, &'static str)>>>`).
+/// The impl of a type or variant marked `#[deprecated]` carries `#[allow(deprecated)]`, since its
+/// arms name the constructor. A field of type `Cow<'a, str>` thus converts through
 /// `<Cow<'sc, str> as ShadeCast<'sc, Cow<'sc_inner, str>>>`, which the `shadecast` crate
 /// implements. A field whose type is not `Copy` and holds no lifetime needs `clone`; a field
 /// whose type holds a lifetime needs an impl of the trait (the `shadecast` crate has them for

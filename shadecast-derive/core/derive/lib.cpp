@@ -214,15 +214,20 @@ Node custom_lt(std::string_view text) {
 
 namespace {
 
-// A fold that replaces every lifetime by one target lifetime, except those that a `for<...>`
-// binder inside the folded type declares: binder lifetimes stay, with their uses, since a
-// binder renamed to `'sc` would declare the impl's own lifetime again.
+// A fold that replaces every lifetime by one target lifetime, except `'static` and those that a
+// `for<...>` binder inside the folded type declares: binder lifetimes stay, with their uses,
+// since a binder renamed to `'sc` would declare the impl's own lifetime again.
 class ReplaceUnboundLifetimes : public syntax::Fold {
  public:
   explicit ReplaceUnboundLifetimes(Node lifetime) : lifetime_(std::move(lifetime)) {}
 
+  // Every lifetime becomes the target, but for those a binder of the type declares and, by the
+  // rule "`'static` stays", `'static`: rewritten, a converted type would be shorter-lived than
+  // the field it is assigned to (`Vec<(&'sc str, &'sc str)>` for `Vec<(&'a str, &'static str)>`),
+  // which can never compile.
   Node fold_lifetime(const Node& lifetime) override {
-    return binders_.binds(lifetime) ? walk(lifetime) : lifetime_;
+    bool kept = binders_.binds(lifetime) || syntax::lifetime_ident(lifetime).is_ident("static");
+    return kept ? walk(lifetime) : lifetime_;
   }
   Node fold_bound_lifetimes(const Node& binder) override {
     binders_.declare(binder);
@@ -972,6 +977,26 @@ std::vector<TokenStream> definition_predicates(const Generics& generics, const I
 }
 
 // The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
+// A deprecated type or variant: the borrowing impl's arms name its constructor in patterns and
+// results, which the compiler reports as uses of a deprecated item in the user's crate (and as
+// errors under `deny(warnings)`), so the impl allows the lint, as the builtin derives do. The copy
+// and clone forms name no constructor.
+bool names_deprecated_item(const Node& input) {
+  auto deprecated = [](const Node& item) {
+    for (const Node* attribute : syntax::attributes(item)) {
+      const TokenTree* name = syntax::bare_identifier(syntax::attribute_path(*attribute));
+      if (name && name->is_ident("deprecated")) return true;
+    }
+    return false;
+  };
+  if (deprecated(input)) return true;
+  if (syntax::data_kind(input) != syntax::DataKind::Enum) return false;
+  for (const Node* variant : syntax::variants_of(input)) {
+    if (deprecated(*variant)) return true;
+  }
+  return false;
+}
+
 TokenStream borrowing_impl(const Node& input, const Generics& generics,
                            const structure::Structure& structure, const IdentMap& may_borrow,
                            const TypeOptions& options, const std::vector<Node>& carried) {
@@ -1027,7 +1052,10 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
   for (Node& replacement : replacement_params) params.push_back(std::move(replacement));
 
   std::vector<TokenTree> source_args = source_arguments(generics);
+  TokenStream allow_deprecated;
+  if (names_deprecated_item(input)) allow_deprecated = quote::quote("#[allow(deprecated)]", {});
   return quote::quote(
+      "#allow_deprecated "
       "impl<'sc, 'sc_inner, #(#params),*>"
       "    #krate::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
       "    for #name<#result_lifetime #(#args),*>"
@@ -1036,7 +1064,8 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
       "        match *this { #arms }"
       "    }"
       "}",
-      {Splice::nodes("params", params), krate.splice(), Splice::tree("name", name),
+      {Splice::tokens("allow_deprecated", allow_deprecated), Splice::nodes("params", params),
+       krate.splice(), Splice::tree("name", name),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", source_args),
        Splice::tokens("result_lifetime", result_lifetime),

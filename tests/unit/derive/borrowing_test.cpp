@@ -126,8 +126,9 @@ TEST(FieldConversion, DecisionTable) {
        "< Vec < T > as shadecast :: ShadeCast < 'sc , Vec < T > >> :: shade_cast ( __binding_0 )",
        "Vec < T > : shadecast :: ShadeCast < 'sc , Vec < T > > ,"},
       {"&'static T",
-       "< & 'sc T as shadecast :: ShadeCast < 'sc , & 'sc_inner T >> :: shade_cast ( __binding_0 )",
-       "& 'sc T : shadecast :: ShadeCast < 'sc , & 'sc T > ,"},
+       "< & 'static T as shadecast :: ShadeCast < 'sc , & 'static T >> :: shade_cast ( "
+       "__binding_0 )",
+       "& 'static T : shadecast :: ShadeCast < 'sc , & 'static T > ,"},
       {"T::Assoc", "* __binding_0", ""},
       // The `>` before `::` is joint, as written.
       {"<T as Tr>::X",

@@ -284,6 +284,36 @@ INSTANTIATE_TEST_SUITE_P(
              "shade_cast ( this : & 'sc Self ) -> Self { * this } }"}),
     case_name);
 
+// `'static` stays in the converted types; a deprecated type or variant gets an impl that allows
+// the lint, since its arms name the constructor (the copy form names none).
+INSTANTIATE_TEST_SUITE_P(
+    StaticAndDeprecated, Golden,
+    ::testing::Values(
+        Case{"static_stays_in_a_converted_type",
+             "struct Words<'a> { words: Vec<(&'a str, &'static str)> }",
+             "impl < 'sc , 'sc_inner , > shadecast :: ShadeCast < 'sc , Words < 'sc_inner , "
+             ">> for Words < 'sc , > where { fn shade_cast ( this : & 'sc Words < 'sc_inner "
+             ", > ) -> Self { match * this { Words { words : ref __binding_0 , } => { Words "
+             "{ words : < Vec < ( & 'sc str , & 'static str ) > as shadecast :: ShadeCast < "
+             "'sc , Vec < ( & 'sc_inner str , & 'static str ) > >> :: shade_cast ( "
+             "__binding_0 ) , } } } } }"},
+        Case{"deprecated_type", "#[deprecated] struct Old<'a>(&'a str);",
+             "# [ allow ( deprecated ) ] impl < 'sc , 'sc_inner , > shadecast :: ShadeCast < "
+             "'sc , Old < 'sc_inner , >> for Old < 'sc , > where { fn shade_cast ( this : & "
+             "'sc Old < 'sc_inner , > ) -> Self { match * this { Old ( ref __binding_0 , ) "
+             "=> { Old ( < & 'sc str as shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: "
+             "shade_cast ( __binding_0 ) , ) } } } }"},
+        Case{"deprecated_variant", "enum E<'a> { #[deprecated(note = \"x\")] A(&'a str), B }",
+             "# [ allow ( deprecated ) ] impl < 'sc , 'sc_inner , > shadecast :: ShadeCast < "
+             "'sc , E < 'sc_inner , >> for E < 'sc , > where { fn shade_cast ( this : & 'sc "
+             "E < 'sc_inner , > ) -> Self { match * this { E :: A ( ref __binding_0 , ) => { "
+             "E :: A ( < & 'sc str as shadecast :: ShadeCast < 'sc , & 'sc_inner str >> :: "
+             "shade_cast ( __binding_0 ) , ) } E :: B => { E :: B } } } }"},
+        Case{"deprecated_copy_type_unchanged", "#[deprecated] struct Level(u8);",
+             "impl < 'sc , > shadecast :: ShadeCast < 'sc , Level < >> for Level < > where { "
+             "fn shade_cast ( this : & 'sc Self ) -> Self { * this } }"}),
+    case_name);
+
 TEST(FieldConversionOfShapes, Table) {
   // Through `convert_field`, as the decision table of the field conversion.
   const testing::ConversionCase cases[] = {

@@ -146,7 +146,12 @@ TEST(ReplaceLifetime, Table) {
   const RewriteCase cases[] = {
       {"u32", "u32", "u32"},
       {"&'a str", "&'sc str", "&'sc_inner str"},
-      {"&'static str", "&'sc str", "&'sc_inner str"},
+      // `'static` stays: the converted type must be the field's own where it is `'static`.
+      {"&'static str", "&'static str", "&'static str"},
+      {"Vec<(&'a str, &'static str)>", "Vec<(&'sc str, &'static str)>",
+       "Vec<(&'sc_inner str, &'static str)>"},
+      {"Option<&'a (dyn Error + 'static)>", "Option<&'sc (dyn Error + 'static)>",
+       "Option<&'sc_inner (dyn Error + 'static)>"},
       {"Cow<'_, str>", "Cow<'sc, str>", "Cow<'sc_inner, str>"},
       {"T", "T", "SCParamCT"},
       {"U", "U", "U"},
