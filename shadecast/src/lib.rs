@@ -442,6 +442,15 @@ extern crate std;
 ///   let view: Labeled<Cow<'_, str>> = ShadeCast::shade_cast(&owned);
 ///   ```
 ///
+/// - A shared reference to data that holds a lifetime, inside another type (`Option<&'a [&'a
+///   str]>`, `Vec<&'a Node<'a>>`): "lifetime may not live long enough", at the derive, since the
+///   impl for references keeps the referenced type, whose lifetimes would have to shorten. Mark
+///   the field `#[shadecast(clone)]`; for an `Option` of a reference the clone copies the
+///   reference only.
+/// - A module, type or type parameter named `shadecast` in scope where the type is defined:
+///   "cannot find trait `ShadeCast` in module `shadecast`", since the impl names the trait as
+///   `shadecast::ShadeCast`. Name the crate from the root with `#[shadecast(crate =
+///   "::shadecast")]`.
 /// - The copy impl of a type without a lifetime bounds its type parameters by `Copy + 'static`,
 ///   so converting one whose argument is not `Copy` fails where `shade_cast` is called ("the
 ///   trait bound `String: Copy` is not satisfied"); mark a field `clone` for `Clone + 'static`.
