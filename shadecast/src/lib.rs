@@ -246,9 +246,11 @@ extern crate std;
 /// ```
 ///
 /// What cannot work at all: data invariant in its lifetime, whose lifetime nothing can shorten,
-/// such as a reference to it (`&'a dyn Tr<'a>`, `&'a Cell<&'a str>`) or a `Cow` of a slice of
-/// borrowed items (`Cow<'a, [&'a str]>`, invariant since its owned form is named through
-/// `ToOwned`), and a function pointer that takes the type's lifetime (`fn(&'a str)`).
+/// such as a reference to it (`&'a dyn Tr<'a>`, `&'a Cell<&'a str>`), and a function pointer
+/// that takes the type's lifetime (`fn(&'a str)`). A `Cow` of a slice of borrowed items
+/// (`Cow<'a, [&'a str]>`) the derive cannot convert either: its data type is invariant, since
+/// its owned form is named through `ToOwned`, so neither the `Cow` impl nor a clone can shorten
+/// it; a hand-written impl can return `Cow::Borrowed(&**field)`.
 ///
 /// ```compile_fail
 /// trait Visitor<'a> {}
