@@ -981,18 +981,10 @@ std::vector<TokenStream> definition_predicates(const Generics& generics, const I
 // results, which the compiler reports as uses of a deprecated item in the user's crate (and as
 // errors under `deny(warnings)`), so the impl allows the lint, as the builtin derives do. The copy
 // and clone forms name no constructor.
-bool names_deprecated_item(const Node& input) {
-  auto deprecated = [](const Node& item) {
-    for (const Node* attribute : syntax::attributes(item)) {
-      const TokenTree* name = syntax::bare_identifier(syntax::attribute_path(*attribute));
-      if (name && name->is_ident("deprecated")) return true;
-    }
-    return false;
-  };
-  if (deprecated(input)) return true;
-  if (syntax::data_kind(input) != syntax::DataKind::Enum) return false;
-  for (const Node* variant : syntax::variants_of(input)) {
-    if (deprecated(*variant)) return true;
+bool names_deprecated_item(const Node& input, const structure::Structure& structure) {
+  if (syntax::has_attribute_named(input, "deprecated")) return true;
+  for (const structure::VariantInfo& variant : structure.variants) {
+    if (syntax::has_attribute_named(*variant.declaration, "deprecated")) return true;
   }
   return false;
 }
@@ -1053,7 +1045,8 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
 
   std::vector<TokenTree> source_args = source_arguments(generics);
   TokenStream allow_deprecated;
-  if (names_deprecated_item(input)) allow_deprecated = quote::quote("#[allow(deprecated)]", {});
+  if (names_deprecated_item(input, structure))
+    allow_deprecated = quote::quote("#[allow(deprecated)]", {});
   return quote::quote(
       "#allow_deprecated "
       "impl<'sc, 'sc_inner, #(#params),*>"

@@ -18,7 +18,7 @@ TokenTree binding_ident(std::size_t position, tokens::Span span) {
 
 static VariantInfo make_variant(const TokenTree* prefix, const Node& fields_owner) {
   VariantInfo variant{
-      prefix, &syntax::name_of(fields_owner), syntax::fields_kind(fields_owner), {}};
+      prefix, &syntax::name_of(fields_owner), syntax::fields_kind(fields_owner), {}, &fields_owner};
   std::vector<const Node*> fields = syntax::fields_of(fields_owner);
   variant.bindings.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {

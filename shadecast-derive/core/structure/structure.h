@@ -31,6 +31,7 @@ struct VariantInfo {
   const tokens::TokenTree* name;    // the variant's (or struct's) name
   syntax::FieldsKind fields_kind;
   std::vector<Binding> bindings;
+  const syntax::Node* declaration;  // the Variant node, or the struct's DeriveInput
 };
 
 struct Structure {

@@ -89,6 +89,14 @@ std::vector<const Node*> attributes(const Node& node) {
   return out;
 }
 
+bool has_attribute_named(const Node& node, std::string_view name) {
+  for (std::size_t i = 0, count = after(node, Lead::Attributes); i < count; ++i) {
+    const TokenTree* path = bare_identifier(attribute_path(node.children[i]));
+    if (path && path->is_ident(name)) return true;
+  }
+  return false;
+}
+
 const TokenTree& name_of(const Node& node) {
   switch (node.kind) {
     case NodeKind::DeriveInput:
