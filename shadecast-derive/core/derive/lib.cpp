@@ -125,7 +125,8 @@ bool is_simple_path(const TokenStream& tokens) {
   bool expect_ident = false;
   while (i < tokens.size()) {
     if (tokens[i].is_punct(':')) {
-      if (i + 1 >= tokens.size() || !tokens[i + 1].is_punct(':') ||
+      // One `::` between names (`a::::b` names nothing).
+      if (expect_ident || i + 1 >= tokens.size() || !tokens[i + 1].is_punct(':') ||
           tokens[i].spacing != Spacing::Joint) {
         return false;
       }

@@ -506,6 +506,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"crate_that_is_no_path",
                     "#[shadecast(crate = \"a::<b>\")]\nstruct H<'a, T>(&'a T);",
                     "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
+        RefusalCase{"crate_with_an_empty_segment",
+                    "#[shadecast(crate = \"s::::reexport\")]\nstruct H<'a, T>(&'a T);",
+                    "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
+        RefusalCase{"crate_that_starts_with_two_separators",
+                    "#[shadecast(crate = \"::::s\")]\nstruct H<'a, T>(&'a T);",
+                    "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
         RefusalCase{"crate_that_is_no_string", "#[shadecast(crate = sc)]\nstruct H<'a, T>(&'a T);",
                     "the `crate` option takes a string literal of a path, such as `crate = "
                     "\"::shadecast\"`",
