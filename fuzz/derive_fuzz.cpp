@@ -2,8 +2,10 @@
 //
 // On every input that lexes, the expansion is either an abort for a union or one of:
 // - exactly one compile-error invocation `::core::compile_error! { "<message>" }`;
-// - one `impl` item whose body is `fn shade_cast(this: &'sc <type>) -> Self { <block> }`, the
-//   type and the block parsing as such;
+// - one `impl` item (with `#[allow(deprecated)]` for a deprecated type or variant) whose body is
+// `fn shade_cast(this: &'sc <type>) -> Self { <block> }`, the
+//   type and the block parsing as such (the block as editions after 2015 read it, unless the
+//   input holds a word that only edition 2015 reads as a name);
 // and its tokens are ones the compiler's constructors accept, with spans from the input's span
 // table, whose canonical text lexes back into the same tokens. Expanding again, through the C
 // ABI, gives the same output.
@@ -16,6 +18,7 @@
 #include "derive/lib.h"
 #include "properties.h"
 #include "syntax/parse.h"
+#include "tokens/keywords.h"
 
 using namespace shadecast;
 using tokens::Delimiter;
@@ -34,10 +37,33 @@ bool is_compile_error(const TokenStream& out) {
          out[7].stream[0].is_literal() && out[7].stream[0].literal_kind == tokens::LiteralKind::Str;
 }
 
-void check_impl(const TokenStream& out) {
+// Whether the input holds a word that names something only in edition 2015 (`async`, `try`,
+// `dyn`, ...). The derive takes such a word as the name it is in the code that hands it over,
+// and the compiler reads it so by the edition of its span; the parser below reads the impl's
+// body as later editions do, where `async {` starts a block.
+bool holds_a_word_later_editions_reserved(const TokenStream& input) {
+  tokens::TreeWalk walk(input);
+  const TokenTree* closed = nullptr;
+  for (const TokenTree* tree = walk.next(closed); tree || closed; tree = walk.next(closed)) {
+    if (!tree || !tree->is_ident() || tree->raw) continue;
+    const tokens::Keyword* keyword = tokens::find_keyword(tree->text);
+    if (keyword && keyword->since != tokens::Edition::k2015) return true;
+  }
+  return false;
+}
+
+void check_impl(const TokenStream& out, bool body_parses_as_later_editions) {
   std::string text = tokens::to_canonical_text(out);
-  fuzz::check(!out.empty() && out[0].is_ident("impl") && out.back().is_group(Delimiter::Brace),
-              "expansion is neither one compile error nor one impl", text);
+  // An impl for a deprecated type or variant comes with `#[allow(deprecated)]`.
+  std::size_t first = 0;
+  if (out.size() > 2 && out[0].is_punct('#') && out[1].is_group(Delimiter::Bracket)) {
+    fuzz::check(tokens::to_canonical_text(out[1].stream) == "allow ( deprecated )",
+                "the impl has an attribute other than `#[allow(deprecated)]`", text);
+    first = 2;
+  }
+  fuzz::check(
+      out.size() > first && out[first].is_ident("impl") && out.back().is_group(Delimiter::Brace),
+      "expansion is neither one compile error nor one impl", text);
   const TokenStream& items = out.back().stream;
   fuzz::check(items.size() == 7 && items[0].is_ident("fn") && items[1].is_ident("shade_cast") &&
                   items[2].is_group(Delimiter::Parenthesis) && items[3].is_punct('-') &&
@@ -52,6 +78,7 @@ void check_impl(const TokenStream& out) {
   syntax::Parsed type = syntax::parse_type(param_type);
   fuzz::check(!type.error, "the type of `this` does not parse",
               text + "\n" + (type.error ? type.error->message : ""));
+  if (!body_parses_as_later_editions) return;
   syntax::Parsed body = syntax::parse_block_content(items[6].stream);
   fuzz::check(!body.error, "the body of `shade_cast` does not parse",
               text + "\n" + (body.error ? body.error->message : ""));
@@ -88,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a second expansion, through the C ABI, differs from the first");
 
   const TokenStream& out = expansion.tokens;
-  if (!is_compile_error(out)) check_impl(out);
+  if (!is_compile_error(out)) {
+    check_impl(out, !holds_a_word_later_editions_reserved(lexed.tokens));
+  }
   fuzz::check_compiler_accepts(out, false);
   fuzz::check_spans(out, lexed.source_map.size());
   fuzz::check_canonical_round_trip(out);

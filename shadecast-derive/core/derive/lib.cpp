@@ -119,10 +119,24 @@ MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
 
 namespace {
 
-// `a::b`, `::a::b`: identifiers joined by `::`, with an optional leading `::`.
+// Whether `segment` can stand at `position` of a path, after `previous` (null at the start or
+// after a leading `::`): a name anywhere; `crate`, `self` and `super` first, and `super` after
+// `self` or `super` (`super::super::shadecast`), as the compiler reads paths.
+bool is_segment_at(const TokenTree& segment, const TokenTree* previous, bool leading_colons) {
+  if (tokens::is_name(segment)) return true;
+  if (!tokens::is_path_segment(segment) || leading_colons || segment.is_ident("Self")) {
+    return false;
+  }
+  if (!previous) return true;
+  return segment.is_ident("super") && (previous->is_ident("self") || previous->is_ident("super"));
+}
+
+// `a::b`, `::a::b`, `crate::a`: segments joined by `::`, with an optional leading `::`.
 bool is_simple_path(const TokenStream& tokens) {
   std::size_t i = 0;
   bool expect_ident = false;
+  const TokenTree* previous = nullptr;
+  bool leading_colons = !tokens.empty() && tokens[0].is_punct(':');
   while (i < tokens.size()) {
     if (tokens[i].is_punct(':')) {
       // One `::` between names (`a::::b` names nothing).
@@ -134,7 +148,11 @@ bool is_simple_path(const TokenStream& tokens) {
       expect_ident = true;
       continue;
     }
-    if (!tokens[i].is_ident() || (!expect_ident && i != 0)) return false;
+    if (!tokens[i].is_ident() || (!expect_ident && i != 0) ||
+        !is_segment_at(tokens[i], previous, leading_colons)) {
+      return false;
+    }
+    previous = &tokens[i];
     expect_ident = false;
     ++i;
   }

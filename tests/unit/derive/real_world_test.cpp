@@ -279,6 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
              "< 'sc , & 'sc_inner str >> :: shade_cast ( __binding_0 ) , < T as :: sc :: "
              "reexport :: ShadeCast < 'sc , SCParamCT >> :: shade_cast ( __binding_1 ) , "
              ") } } } }"},
+        Case{"crate_relative_to_the_module",
+             "#[shadecast(crate = \"super::super::sc\")] struct Level(u8);",
+             "impl < 'sc , > super :: super :: sc :: ShadeCast < 'sc , Level < >> for Level < "
+             "> where { fn shade_cast ( this : & 'sc Self ) -> Self { * this } }"},
         Case{"crate_in_the_copy_impl", "#[r#shadecast(crate = \"sc\")] struct Level(u8);",
              "impl < 'sc , > sc :: ShadeCast < 'sc , Level < >> for Level < > where { fn "
              "shade_cast ( this : & 'sc Self ) -> Self { * this } }"}),
@@ -508,6 +512,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
         RefusalCase{"crate_with_an_empty_segment",
                     "#[shadecast(crate = \"s::::reexport\")]\nstruct H<'a, T>(&'a T);",
+                    "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
+        RefusalCase{"crate_with_a_keyword_segment",
+                    "#[shadecast(crate = \"break::sc::rt\")]\nstruct H<'a, T>(&'a T);",
+                    "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
+        RefusalCase{"crate_with_crate_after_the_start",
+                    "#[shadecast(crate = \"sc::crate\")]\nstruct H<'a, T>(&'a T);",
                     "the `crate` option takes a path, such as `crate = \"::shadecast\"`", 1, 21},
         RefusalCase{"crate_that_starts_with_two_separators",
                     "#[shadecast(crate = \"::::s\")]\nstruct H<'a, T>(&'a T);",
