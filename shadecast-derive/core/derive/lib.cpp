@@ -119,9 +119,9 @@ MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
 
 namespace {
 
-// Whether `segment` can stand at `position` of a path, after `previous` (null at the start or
-// after a leading `::`): a name anywhere; `crate`, `self` and `super` first, and `super` after
-// `self` or `super` (`super::super::shadecast`), as the compiler reads paths.
+// Whether `segment` can follow `previous` in a path (`previous` null for the first segment, which
+// `leading_colons` may precede): a name anywhere; `crate`, `self` and `super` first, and `super`
+// after `self` or `super` (`super::super::shadecast`), as the compiler reads paths.
 bool is_segment_at(const TokenTree& segment, const TokenTree* previous, bool leading_colons) {
   if (tokens::is_name(segment)) return true;
   if (!tokens::is_path_segment(segment) || leading_colons || segment.is_ident("Self")) {
@@ -995,7 +995,6 @@ std::vector<TokenStream> definition_predicates(const Generics& generics, const I
   return predicates;
 }
 
-// The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
 // A deprecated type or variant: the borrowing impl's arms name its constructor in patterns and
 // results, which the compiler reports as uses of a deprecated item in the user's crate (and as
 // errors under `deny(warnings)`), so the impl allows the lint, as the builtin derives do. The copy
@@ -1008,6 +1007,7 @@ bool names_deprecated_item(const Node& input, const structure::Structure& struct
   return false;
 }
 
+// The borrowing impl: from `&'sc Type<'sc_inner, replacement parameters>` to `Type<'sc, ...>`.
 TokenStream borrowing_impl(const Node& input, const Generics& generics,
                            const structure::Structure& structure, const IdentMap& may_borrow,
                            const TypeOptions& options, const std::vector<Node>& carried) {
@@ -1064,8 +1064,9 @@ TokenStream borrowing_impl(const Node& input, const Generics& generics,
 
   std::vector<TokenTree> source_args = source_arguments(generics);
   TokenStream allow_deprecated;
-  if (names_deprecated_item(input, structure))
+  if (names_deprecated_item(input, structure)) {
     allow_deprecated = quote::quote("#[allow(deprecated)]", {});
+  }
   return quote::quote(
       "#allow_deprecated "
       "impl<'sc, 'sc_inner, #(#params),*>"

@@ -38,10 +38,10 @@ const Node& field_type(const Node& field);
 // An Attribute's path, and its argument group when the attribute has the list form
 // `#[path(...)]` / `[...]` / `{...}` (null for `#[path]` and `#[path = value]`).
 const Node& attribute_path(const Node& attribute);
+const tokens::TokenTree* attribute_list(const Node& attribute);
 // Whether one of the node's attributes is `#[name]` or `#[name(...)]`/`#[name = ...]`, its path
 // the single identifier `name`.
 bool has_attribute_named(const Node& node, std::string_view name);
-const tokens::TokenTree* attribute_list(const Node& attribute);
 
 // A TypeParam's bounds (TraitBound, LifetimeBound, PreciseCapture nodes) in order.
 std::vector<const Node*> bounds_of(const Node& type_param);
