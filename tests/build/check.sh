@@ -22,8 +22,11 @@
 #
 # Each check runs its tools in a clean environment (PATH, HOME and the toolchain's own
 # variables), so that a CXX or RUSTC_WRAPPER of the caller's shell cannot change the outcome. A
-# check whose tool is missing says so on stderr and exits 77, which CTest reports as skipped; in
-# CI (CI=true), where .ci/run installs every tool, a missing tool fails the check instead.
+# tool counts as there when it does its job in a probe (a compiler compiles a small program,
+# clang++ links one against libc++, a cache prints its version), by its exit status: a tool
+# that is missing or does not work says so on stderr and exits 77, which CTest reports as
+# skipped. With SHADECAST_BUILD_TOOLS=required (set by .ci/run, which installs every tool) such
+# a tool fails the check instead.
 set -euo pipefail
 
 if (($# != 2)); then
@@ -43,18 +46,33 @@ fail() {
 }
 
 skip() {
-  if [[ ${CI:-} == true ]]; then
-    fail "$* (in CI every tool must be there: .ci/run installs them)"
+  if [[ ${SHADECAST_BUILD_TOOLS:-} == required ]]; then
+    fail "$* (SHADECAST_BUILD_TOOLS=required: every tool must be there; .ci/run installs them)"
   fi
   echo "build check $check: SKIPPED: $*" >&2
   exit 77
 }
 
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || skip "\`$tool\` is not installed"
+# Runs a probe of a tool, in the clean environment the check runs it in: a command, given a
+# program on standard input by `--program TEXT` and a hint for its failure by `--hint TEXT`
+# first. Skips the check, saying what failed and how, unless the command succeeds.
+probe() {
+  local program= hint=
+  while [[ $1 == --program || $1 == --hint ]]; do
+    if [[ $1 == --program ]]; then program=$2; else hint=" ($2)"; fi
+    shift 2
   done
+  local output status=0
+  output=$(cd "$scratch" && printf '%s\n' "$program" | clean "$@" 2>&1) || status=$?
+  ((status == 0)) && return
+  ((status != 127)) || skip "\`$1\` is not installed"
+  skip "\`$*\` fails (exit $status): the tool does not work here$hint${output:+:
+$(head -n 5 <<<"$output")}"
 }
+
+# A program that needs the C++ library's headers and its runtime.
+cxx_program='#include <string>
+int main() { return std::string("probe").size() == 5 ? 0 : 1; }'
 
 # Runs a command with only PATH, HOME, the toolchain's variables and the given NAME=VALUE words.
 clean() {
@@ -287,7 +305,8 @@ $(cat "$scratch/out.stderr")"
 
 check_cross() {
   [[ $host == x86_64-unknown-linux-gnu ]] || skip "the cross setup is checked on x86_64 Linux hosts only"
-  need aarch64-linux-gnu-g++ g++
+  probe --program "$cxx_program" aarch64-linux-gnu-g++ -std=c++20 -x c++ - -c -o probe-cross.o
+  probe --program "$cxx_program" g++ -std=c++20 -x c++ - -o probe-gxx
   user_crate
   # Two jobs, then as many as there are cores: the derive linked from two unit sets.
   build_user "$scratch/target" CXX=aarch64-linux-gnu-g++ HOST_CXX=g++ -j 2 ||
@@ -298,7 +317,8 @@ check_cross() {
 }
 
 check_ccache() {
-  need ccache g++
+  probe ccache --version
+  probe --program "$cxx_program" g++ -std=c++20 -x c++ - -o probe-gxx
   user_crate
   local cache=(CCACHE_DIR="$scratch/ccache" CXX="ccache g++")
   counter() { clean "${cache[@]}" ccache --print-stats | sed -n "s/^$1\t//p"; }
@@ -315,7 +335,8 @@ check_ccache() {
 }
 
 check_sccache() {
-  need sccache g++
+  probe sccache --version
+  probe --program "$cxx_program" g++ -std=c++20 -x c++ - -o probe-gxx
   user_crate
   # A server of its own: a fresh cache, a port no other server listens on, and stopped at the end.
   local port
@@ -336,9 +357,12 @@ check_sccache() {
 }
 
 check_libcxx() {
-  need clang++ readelf
-  [[ -n $(echo '#include <string>' | clang++ -x c++ -std=c++20 -stdlib=libc++ -E - 2>/dev/null) ]] ||
-    skip "libc++ is not installed (Debian: libc++-dev libc++abi-dev)"
+  # clang++ alone is not enough: without libc++'s headers and library it compiles nothing with
+  # -stdlib=libc++.
+  probe --program "$cxx_program" --hint "is libc++ installed? Debian: libc++-dev libc++abi-dev" \
+    clang++ -std=c++20 -stdlib=libc++ -x c++ - -o probe-libcxx
+  probe "$scratch/probe-libcxx"
+  probe readelf --version
   clean CXX=clang++ CXXFLAGS="-stdlib=libc++ -Wall -Wextra -Wpedantic -Werror" \
     cargo test --offline --quiet --manifest-path "$repo/Cargo.toml" -p shadecast-e2e --lib \
     --target-dir "$scratch/target" || fail "the end-to-end tests fail with clang++ and libc++"
@@ -350,7 +374,9 @@ check_libcxx() {
 }
 
 check_mingw() {
-  need x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-ar x86_64-w64-mingw32-objdump
+  probe --program "$cxx_program" x86_64-w64-mingw32-g++-posix -std=c++20 -x c++ - -c -o probe-mingw.o
+  probe x86_64-w64-mingw32-ar --version
+  probe x86_64-w64-mingw32-objdump --version
   compile_build_script
   local target=x86_64-pc-windows-gnu jobs object
   for jobs in 1 2 3; do
