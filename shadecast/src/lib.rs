@@ -47,7 +47,7 @@
 //!
 //! | source `C` | result `Self` | how |
 //! |---|---|---|
-//! | the integers, `f32`, `f64`, `bool`, `char`, `()` | the same type | copied |
+//! | the integers, `f32`, `f64`, `bool`, `char`, `()`, `RangeFull` | the same type | copied |
 //! | `&'a T` | `&'b T` for any `'b` that `'a` outlives: `&'sc T`, or `&'static T` from `&'static T` | copied |
 //! | `String` | `&'sc str` | borrowed |
 //! | `Vec<T>` | `&'sc [T]` | borrowed |
@@ -64,14 +64,21 @@
 //! | `BTreeMap<KC, VC>`, `HashMap<KC, VC, S>` | `BTreeMap<K, V>`, `HashMap<K, V, S>` | each key and value, where `K: ShadeCast<'sc, KC>` and `V: ShadeCast<'sc, VC>`; sorted or hashed anew |
 //! | tuples of 1 to 12 elements | tuples of the same length | element by element |
 //! | `PhantomData<C>` | `PhantomData<T>` | nothing to convert |
+//! | `slice::Iter<'a, T>`, `str::Chars<'a>`, `str::CharIndices<'a>`, `option::IntoIter<&'a T>`, `fmt::Arguments<'a>` | the same type with any `'b` that `'a` outlives | cloned (the arguments copied): the same place in the same data |
+//! | `Range<C>`, `RangeFrom<C>`, `RangeTo<C>`, `RangeToInclusive<C>` | `Range<T>`, `RangeFrom<T>`, `RangeTo<T>`, `RangeToInclusive<T>` | bound by bound, where `T: ShadeCast<'sc, C>` |
+//! | `RangeInclusive<&'a T>`; `RangeInclusive` of an integer, a float or `char` | `RangeInclusive<&'b T>` for any `'b` that `'a` outlives; the same type | cloned, so that a range iterated to its end stays empty |
 //!
 //! The borrowing rows make views of owned data; the rows from `&'a str`, `&'a [T]`, `&'a T` and
 //! `&'a B` are the way back, which a type parameter marked `may_borrow` needs as well: a
 //! `Labeled<String>` converts into a `Labeled<&str>` only if `String` can be made from `&str`
-//! (the derive's documentation says why). A converted `HashMap` or `HashSet` hashes with a
-//! clone of the source's hasher (`S: BuildHasher + Clone`): a hasher built with a seed or a key
-//! of the program's hashes the view as it hashes the source, which a new `S::default()` would
-//! not.
+//! (the derive's documentation says why). The iterators keep their element type, as references
+//! keep the type they point to: one over items that hold a lifetime (`slice::Iter<'a, Token<'a>>`)
+//! does not convert, and a derived type's field of it can be marked `#[shadecast(clone)]`, whose
+//! clone the compiler shortens. `RangeInclusive` does not convert bound by bound: a range made
+//! anew from its bounds would forget that it was iterated to its end. A converted `HashMap` or
+//! `HashSet` hashes with a clone of the source's hasher (`S: BuildHasher + Clone`): a hasher
+//! built with a seed or a key of the program's hashes the view as it hashes the source, which a
+//! new `S::default()` would not.
 //!
 //! The impls of `String`, `Vec`, `VecDeque`, `Box`, `Rc`, `Arc`, `Cow`, `BTreeMap` and
 //! `BTreeSet` need the feature `alloc`; those of `HashMap` and `HashSet`, the feature `std`.
@@ -164,8 +171,8 @@ extern crate std;
 /// `<Cow<'sc, str> as ShadeCast<'sc, Cow<'sc_inner, str>>>`, which the `shadecast` crate
 /// implements. A field whose type is not `Copy` and holds no lifetime needs `clone`; a field
 /// whose type holds a lifetime needs an impl of the trait (the `shadecast` crate has them for
-/// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples and markers; derive or write one
-/// for types of your own).
+/// references, `Cow`, `Option`, `Vec`, `Box`, arrays, tuples, markers, ranges and the iterators
+/// of slices and strings; derive or write one for types of your own).
 ///
 /// The type's bounds on its parameters stay in the impl's parameter list, and its const
 /// parameters too. Its `where` clause is carried into the impl: every trait bound it states holds

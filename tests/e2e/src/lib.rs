@@ -9,6 +9,7 @@
 pub mod borrowing;
 pub mod config;
 pub mod conversions;
+pub mod cursors;
 pub mod copy_impl;
 pub mod http;
 pub mod json;
