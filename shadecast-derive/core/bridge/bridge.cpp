@@ -56,11 +56,10 @@ std::int32_t expand(ShadecastTokens input, ShadecastOutput* out, DeriveFunction 
   if (decoded.too_deep) {
     // The compiler accepts deeper nesting than the core reads: the user's item, not the core,
     // is at the limit, so it is told so at the derive.
-    std::string message =
-        "derive(ShadeCast) cannot read this item: its delimiters nest deeper than " +
-        std::to_string(tokens::kMaxWireDepth) + " levels";
-    derive::Error error = derive::Error::at(tokens::Span::call_site(), std::move(message));
-    *out = hand_out(tokens::encode_wire(error.to_compile_error()));
+    derive::Diagnostics diagnostics;
+    diagnostics.error_at(tokens::Span::call_site(), derive::MessageId::NestedTooDeep,
+                         {std::to_string(tokens::kMaxWireDepth)});
+    *out = hand_out(tokens::encode_wire(diagnostics.error()->to_compile_error()));
     return kStatusTokens;
   }
   if (decoded.error) {

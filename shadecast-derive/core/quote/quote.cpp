@@ -290,9 +290,15 @@ struct Expander {
         case PlainToken::Kind::Ident:
           out.push_ident(std::string_view(text + t.name.offset, t.name.length));
           break;
-        case PlainToken::Kind::Leaf:
-          out.push(*leaves[t.leaf]);
+        case PlainToken::Kind::Leaf: {
+          // A fresh copy of the text: a template may be expanded by several threads at once,
+          // and a copy of a long text would share its holder count with theirs.
+          const tokens::TokenTree& leaf = *leaves[t.leaf];
+          out.push(leaf.is_ident()
+                       ? TokenTree::ident(leaf.text.view(), leaf.span, leaf.raw)
+                       : TokenTree::literal(leaf.literal_kind, leaf.text.view(), leaf.span));
           break;
+        }
         case PlainToken::Kind::Close:
           break;
       }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "derive/lib.h"
+#include "derive/options.h"
 #include "syntax/derive_input.h"
 #include "syntax/parse.h"
 #include "tokens/lexer.h"

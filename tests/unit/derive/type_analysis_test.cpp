@@ -4,6 +4,7 @@
 #include <string>
 
 #include "derive/lib.h"
+#include "derive/renaming.h"
 #include "derive/visitor.h"
 #include "syntax/parse.h"
 #include "tokens/canonical.h"

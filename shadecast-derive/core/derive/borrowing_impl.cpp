@@ -1,0 +1,260 @@
+#include "derive/impls.h"
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "derive/field_plan.h"
+#include "derive/renaming.h"
+#include "derive/visitor.h"
+#include "quote/quote.h"
+#include "structure/structure.h"
+#include "syntax/derive_input.h"
+
+namespace shadecast::derive {
+
+using quote::Splice;
+using syntax::Node;
+using syntax::NodeKind;
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::Span;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+namespace {
+
+// The lifetimes and renamings of one borrowing impl: the result type's terms, the source
+// type's, and those of a predicate stated for every lifetime.
+struct Sides {
+  explicit Sides(const Model& model, const Node* self_type)
+      : to_result({&result_lifetime, nullptr, self_type, false}),
+        to_source({&source_lifetime, &model.may_borrow, self_type, false}),
+        to_any({&any_lifetime, nullptr, self_type, false}) {}
+
+  Node result_lifetime = custom_lt("'sc");
+  Node source_lifetime = custom_lt("'sc_inner");
+  Node any_lifetime = custom_lt("'sc_any");
+  Renaming to_result;
+  Renaming to_source;
+  Renaming to_any;
+};
+
+// Whether a type parameter's bound or a carried predicate names `Self`: only then are they
+// renamed with `Self` written out.
+bool bounds_name_self(const Model& model) {
+  IdentMap none;
+  for (const Node& predicate : model.carried) {
+    if (check_type_for_parameters(predicate, none).names_self) return true;
+  }
+  for (const GenericParam& param : model.params) {
+    if (!param.is(NodeKind::TypeParam)) continue;
+    for (const Node* bound : syntax::bounds_of(*param.node)) {
+      if (check_type_for_parameters(*bound, none).names_self) return true;
+    }
+  }
+  return false;
+}
+
+// Whether `predicate` names a borrowing type parameter, also through `Self`.
+bool names_borrowing_param(const Node& predicate, const IdentMap& may_borrow) {
+  TypeParameterUse use = check_type_for_parameters(predicate, may_borrow);
+  return use.mentions_borrowing_param || (use.names_self && may_borrow.any_value());
+}
+
+// The bounds the type's definition states, for each of the two types the impl names: each
+// carried predicate in terms of the result, then of the source where that differs, or once for
+// every lifetime; then, for a parameter that does not borrow but whose bounds name one that
+// does, those bounds in terms of the source.
+void add_definition_predicates(const Model& model, Sides& sides, WhereClause& where) {
+  for (const Node& predicate : model.carried) {
+    bool changed = false;
+    Node result = sides.to_result.rename(predicate, &changed);
+    if (model.lifetime && changed && !names_borrowing_param(predicate, model.may_borrow)) {
+      where.add(for_every_lifetime(sides.to_any.rename(predicate), sides.any_lifetime),
+                {ImplRule::CarriedForEveryLifetime});
+      continue;
+    }
+    where.add(std::move(result), {ImplRule::CarriedPredicate});
+    Node source = sides.to_source.rename(predicate, &changed);
+    if (changed) where.add(std::move(source), {ImplRule::CarriedForSource});
+  }
+  for (const GenericParam& param : model.params) {
+    if (!param.is(NodeKind::TypeParam) || param.replacement) continue;
+    std::vector<Node> bounds;
+    bool any_changed = false;
+    for (Node& bound :
+         stated_bounds(syntax::bounds_of(*param.node), StatedBounds::TraitBoundsOnly)) {
+      bool changed = false;
+      bounds.push_back(sides.to_source.rename(bound, &changed));
+      any_changed = any_changed || changed;
+    }
+    if (!any_changed) continue;
+    where.add(type_predicate(syntax::type_path_of(*param.name), std::move(bounds)),
+              {ImplRule::BoundInSourceTerms});
+  }
+}
+
+// "Errors at the field": the copy and clone forms resolve at the call site but point at the
+// field's declared type, so that a field that cannot be copied is reported there, once per
+// field, as the compiler's own derives report it. The binding points at the type's first token
+// and the form's other tokens at its last: the compiler underlines the whole type, and a change
+// it suggests starts from the binding (`Vec.clone()`, where the last token would give `>.clone()`).
+struct AtTheField {
+  explicit AtTheField(const Node& type)
+      : first(Span::call_site_located_at(type.first_token()->span)),
+        last(Span::call_site_located_at(type.last_token()->span)) {}
+  Span first;
+  Span last;
+};
+
+// `*__binding_0`.
+TokenStream copy_form(const TokenTree& binding, const Node& declared) {
+  AtTheField at(declared);
+  TokenStream out;
+  out.push_punct('*', Spacing::Alone, at.last);
+  out.push_ident(binding.text, at.first);
+  return out;
+}
+
+// `__binding_0.clone()`.
+TokenStream clone_form(const TokenTree& binding, const Node& declared) {
+  AtTheField at(declared);
+  TokenStream out;
+  out.push_ident(binding.text, at.first);
+  out.push_punct('.', Spacing::Alone, at.last);
+  out.push_ident("clone", at.last);
+  out.push_group(Delimiter::Parenthesis, TokenStream(), at.last);
+  return out;
+}
+
+// The arms of the borrowing impl: each variant rebuilt from its fields, each field in the form
+// its plan gives, the predicates the conversions need added to the where clause.
+class FieldConversions : public structure::ArmBody, public structure::FieldExpression {
+ public:
+  FieldConversions(const Model& model, const PlanTerms& terms, const TokenStream& krate,
+                   structure::Builder& builder, WhereClause& where, Diagnostics& diagnostics,
+                   ImplTrace* trace)
+      : model_(model),
+        terms_(terms),
+        krate_(krate),
+        builder_(builder),
+        where_(where),
+        diagnostics_(diagnostics),
+        trace_(trace) {}
+
+  TokenStream body(const structure::VariantInfo& variant) override {
+    fields_ = &model_.fields[static_cast<std::size_t>(&variant - model_.structure.variants.data())];
+    return builder_.construct(variant, *this);
+  }
+
+  TokenStream expression(const structure::Binding& binding) override {
+    const FieldModel& field = (*fields_)[binding.position];
+    FieldPlan plan = plan_field(model_, field, terms_);
+    if (trace_) trace_->fields.push_back({&field, plan.rule});
+    const TokenTree& name = binding.ident;
+    switch (plan.form) {
+      case FieldForm::Clone:
+        return clone_form(name, *field.declared_type);
+      case FieldForm::Copy:
+        return copy_form(name, *field.declared_type);
+      case FieldForm::Refused:
+        diagnostics_.error_over(*plan.refused_at, MessageId::GeneratedLifetimeInBinder,
+                                {syntax::lifetime_ident(*plan.refused_at).text.view()});
+        return TokenStream();
+      case FieldForm::Convert:
+        break;
+    }
+    where_.add_all(std::move(plan.predicates), {ImplRule::FieldBound, &field, plan.rule});
+    // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
+    // its own, hence the blank.
+    static const quote::Template kCall(
+        "<#result as #krate::ShadeCast<'sc, #source>> ::shade_cast(#binding)");
+    return kCall.expand({Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
+                         Splice::node("source", plan.source_type), Splice::tree("binding", name)});
+  }
+
+ private:
+  const Model& model_;
+  const PlanTerms& terms_;
+  const TokenStream& krate_;
+  structure::Builder& builder_;
+  WhereClause& where_;
+  Diagnostics& diagnostics_;
+  ImplTrace* trace_;
+  const std::vector<FieldModel>* fields_ = nullptr;
+};
+
+}  // namespace
+
+TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTrace* trace) {
+  Sides sides(model, bounds_name_self(model) ? &model.the_type() : nullptr);
+  WhereClause where;
+  add_definition_predicates(model, sides, where);
+
+  TokenStream krate = trait_crate_path(model);
+  TokenStream path = trait_path(model);
+  PlanTerms terms{sides.result_lifetime, sides.source_lifetime, path};
+  structure::Builder builder;
+  FieldConversions conversions(model, terms, krate, builder, where, diagnostics, trace);
+  TokenStream arms = builder.each_variant_arm(model.structure, conversions);
+  if (diagnostics.ended()) return TokenStream();
+  for (const Node& predicate : model.options.bound) where.add(predicate, {ImplRule::BoundOption});
+
+  // The type's own parameters see its lifetime as `'sc`; each replacement parameter follows
+  // them with the bounds of the parameter it replaces, in terms of the source type, and adds its
+  // predicate after those of the fields.
+  std::vector<Node> params;
+  params.reserve(model.params.size());
+  std::vector<Node> replacement_params;
+  for (const GenericParam& param : model.params) {
+    if (param.is(NodeKind::LifetimeParam)) continue;
+    Node declared = declared_param(param);
+    params.push_back(sides.to_result.rename(declared));
+    if (!param.replacement) continue;
+    std::vector<Node> way_back;
+    way_back.push_back(sides.source_lifetime);
+    way_back.push_back(syntax::type_path_of(*param.name));
+    std::vector<Node> bounds;
+    bounds.push_back(trait_bound(path, std::move(way_back)));
+    where.add(type_predicate(syntax::type_path_of(*param.replacement), std::move(bounds)),
+              {ImplRule::WayBack});
+    std::vector<Node> replaced;
+    for (const Node* declared_bound : syntax::bounds_of(declared)) {
+      replaced.push_back(sides.to_source.rename(*declared_bound));
+    }
+    Node replacement = syntax::type_param_of(*param.replacement);
+    append_bounds(replacement, std::move(replaced));
+    replacement_params.push_back(std::move(replacement));
+  }
+  for (Node& replacement : replacement_params) params.push_back(std::move(replacement));
+
+  TokenStream allow_deprecated, result_lifetime, source_lifetime;
+  if (model.deprecated) allow_deprecated = quote::quote("#[allow(deprecated)]", {});
+  if (model.lifetime_count == 1) {
+    result_lifetime = quote::quote("'sc,", {});
+    source_lifetime = quote::quote("'sc_inner,", {});
+  }
+  static const quote::Template kImpl(
+      "#allow_deprecated "
+      "impl<'sc, 'sc_inner, #(#params),*>"
+      "    #krate::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
+      "    for #name<#result_lifetime #(#args),*>"
+      "where #(#predicates,)* {"
+      "    fn shade_cast(this: &'sc #name<#source_lifetime #(#source_args),*>) -> Self {"
+      "        match *this { #arms }"
+      "    }"
+      "}");
+  TokenStream out = kImpl.expand(
+      {Splice::tokens("allow_deprecated", allow_deprecated), Splice::nodes("params", params),
+       Splice::tokens("krate", krate), Splice::tree("name", *model.name),
+       Splice::tokens("source_lifetime", source_lifetime),
+       Splice::trees("source_args", model.source_arguments),
+       Splice::tokens("result_lifetime", result_lifetime),
+       Splice::trees("args", model.arguments), Splice::nodes("predicates", where.predicates()),
+       Splice::tokens("arms", arms)});
+  if (trace) trace->where = std::move(where);
+  return out;
+}
+
+}  // namespace shadecast::derive

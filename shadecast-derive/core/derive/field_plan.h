@@ -1,0 +1,38 @@
+// The plan of one field: which rule of field_rules.def decides its form, and what that form
+// needs. A pure function of the model and the field.
+#pragma once
+
+#include <vector>
+
+#include "derive/field_rules.h"
+#include "derive/model.h"
+#include "syntax/node.h"
+
+namespace shadecast::derive {
+
+struct FieldPlan {
+  FieldRule rule;
+  FieldForm form;
+  // Convert: the field's type as the result holds it and as the source holds it.
+  syntax::Node result_type;
+  syntax::Node source_type;
+  // The where-clause predicates the conversion needs (none when the `bound` option stands in
+  // their place: then `bound_by_option`).
+  std::vector<syntax::Node> predicates;
+  bool bound_by_option = false;
+  // Refused: the node the error points at.
+  const syntax::Node* refused_at = nullptr;
+};
+
+// What a plan is made with besides the model: the lifetimes of the two sides, made once per
+// derive.
+struct PlanTerms {
+  const syntax::Node& result_lifetime;  // `'sc`
+  const syntax::Node& source_lifetime;  // `'sc_inner`
+  // `shadecast::ShadeCast`, or the path the `crate` option gives, then `::ShadeCast`.
+  const tokens::TokenStream& trait_path;
+};
+
+FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerms& terms);
+
+}  // namespace shadecast::derive

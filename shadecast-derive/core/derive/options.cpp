@@ -1,0 +1,215 @@
+#include "derive/options.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "syntax/derive_input.h"
+#include "syntax/parse.h"
+#include "tokens/keywords.h"
+#include "tokens/lexer.h"
+
+namespace shadecast::derive {
+
+using syntax::Node;
+using tokens::Delimiter;
+using tokens::Spacing;
+using tokens::TokenStream;
+using tokens::TokenTree;
+
+namespace {
+
+constexpr OptionInfo kOptions[] = {
+#define SHADECAST_OPTION(Name, spelling, Place, Form, Attributes, takes)                    \
+  {OptionId::Name, spelling, OptionPlace::Place, OptionForm::Form, OptionAttributes::Attributes, \
+   takes},
+#include "derive/options.def"
+#undef SHADECAST_OPTION
+};
+
+// `A, B, C` with an optional trailing comma: adds the names to `names`, or says it is malformed.
+bool read_identifier_list(const TokenStream& list, IdentMap& names) {
+  std::size_t i = 0;
+  while (i < list.size()) {
+    if (!tokens::is_name(list[i])) return false;
+    names.insert(list[i]);
+    ++i;
+    if (i == list.size()) break;
+    if (!list[i].is_punct(',')) return false;
+    ++i;
+  }
+  return true;
+}
+
+// Whether `segment` can follow `previous` in a path (`previous` null for the first segment, which
+// `leading_colons` may precede): a name anywhere; `crate`, `self` and `super` first, and `super`
+// after `self` or `super` (`super::super::shadecast`), as the compiler reads paths.
+bool is_segment_at(const TokenTree& segment, const TokenTree* previous, bool leading_colons) {
+  if (tokens::is_name(segment)) return true;
+  if (!tokens::is_path_segment(segment) || leading_colons || segment.is_ident("Self")) {
+    return false;
+  }
+  if (!previous) return true;
+  return segment.is_ident("super") && (previous->is_ident("self") || previous->is_ident("super"));
+}
+
+// `a::b`, `::a::b`, `crate::a`: segments joined by `::`, with an optional leading `::`.
+bool is_simple_path(const TokenStream& tokens) {
+  std::size_t i = 0;
+  bool expect_ident = false;
+  const TokenTree* previous = nullptr;
+  bool leading_colons = !tokens.empty() && tokens[0].is_punct(':');
+  while (i < tokens.size()) {
+    if (tokens[i].is_punct(':')) {
+      // One `::` between names (`a::::b` names nothing).
+      if (expect_ident || i + 1 >= tokens.size() || !tokens[i + 1].is_punct(':') ||
+          tokens[i].spacing != Spacing::Joint) {
+        return false;
+      }
+      i += 2;
+      expect_ident = true;
+      continue;
+    }
+    if (!tokens[i].is_ident() || (!expect_ident && i != 0) ||
+        !is_segment_at(tokens[i], previous, leading_colons)) {
+      return false;
+    }
+    previous = &tokens[i];
+    expect_ident = false;
+    ++i;
+  }
+  return !tokens.empty() && !expect_ident;
+}
+
+// `option = "value"` in `#[shadecast(...)]`: the value read as what the option takes, or the
+// option's error reported.
+void read_string_option(const Node& attribute, const OptionInfo& option, const TokenStream& list,
+                        Options& options, Diagnostics& diagnostics) {
+  std::string quoted = "`" + std::string(option.spelling) + "`";
+  bool bound = option.id == OptionId::Bound;
+  const TokenTree& value = list[2];
+  if (bound ? options.has_bound : !options.crate_path.empty()) {
+    diagnostics.error_at(attribute.span(), MessageId::OptionGivenTwice, {quoted});
+    return;
+  }
+  if (list.size() > 3) {
+    diagnostics.error_between(list[3].span, list.back().span, MessageId::OptionNotAlone, {quoted});
+    return;
+  }
+  std::optional<std::string> text;
+  if (!value.is_literal() || !(text = tokens::string_literal_value(value.text))) {
+    diagnostics.error_at(value.span, MessageId::OptionNotAString, {quoted, option.takes});
+    return;
+  }
+  tokens::Lexed lexed = tokens::lex_with_span(*text, value.span);
+  if (lexed.error) {
+    diagnostics.error_at(value.span, MessageId::OptionValueUnreadable,
+                         {quoted, option.takes, lexed.error->message});
+    return;
+  }
+  if (!bound) {
+    if (!is_simple_path(lexed.tokens)) {
+      diagnostics.error_at(value.span, MessageId::OptionValueMalformed, {quoted, option.takes});
+      return;
+    }
+    options.crate_path = std::move(lexed.tokens);
+    return;
+  }
+  TokenStream where;
+  where.push_ident("where", value.span);
+  where.append(lexed.tokens);
+  syntax::Parsed clause = syntax::parse_where_clause(where);
+  if (clause.error) {
+    diagnostics.error_at(value.span, MessageId::OptionValueUnreadable,
+                         {quoted, option.takes, clause.error->message});
+    return;
+  }
+  options.has_bound = true;
+  for (Node& predicate : clause.node.children) {
+    if (!predicate.is_token()) options.bound.push_back(std::move(predicate));
+  }
+}
+
+// The options of `#[shadecast(...)]` that count in it alone (`bound`, `crate`).
+void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPlace place,
+                            Options& options, Diagnostics& diagnostics) {
+  for (const Node* attribute : attributes) {
+    const TokenTree* arguments = syntax::attribute_list(*attribute);
+    if (!arguments || !is_helper_attribute(*attribute) || arguments->stream.size() < 3) continue;
+    const TokenStream& list = arguments->stream;
+    if (!list[1].is_punct('=') || list[1].spacing != Spacing::Alone) continue;
+    for (const OptionInfo& option : kOptions) {
+      if (option.place != place || option.attributes != OptionAttributes::Shadecast ||
+          option.form != OptionForm::String || !list[0].is_ident(option.spelling)) {
+        continue;
+      }
+      read_string_option(*attribute, option, list, options, diagnostics);
+      if (diagnostics.ended()) return;
+    }
+  }
+}
+
+}  // namespace
+
+Table<OptionInfo> all_options() { return table_of(kOptions); }
+
+const OptionInfo& option_info(OptionId id) { return kOptions[static_cast<std::size_t>(id)]; }
+
+bool is_helper_attribute(const Node& attribute) {
+  const TokenTree* name = syntax::bare_identifier(syntax::attribute_path(attribute));
+  return name && name->text == "shadecast";
+}
+
+bool has_attr(const std::vector<const Node*>& attributes, std::string_view name) {
+  for (const Node* attribute : attributes) {
+    const TokenTree* list = syntax::attribute_list(*attribute);
+    if (!list || list->stream.size() != 1) continue;
+    const TokenTree& option = list->stream[0];
+    if (tokens::is_name(option) && !option.raw && option.text == name) return true;
+  }
+  return false;
+}
+
+MayBorrowSet get_may_borrow_attr(const std::vector<const Node*>& attributes) {
+  MayBorrowSet set;
+  for (const Node* attribute : attributes) {
+    // Only `#[x(may_borrow(...))]`: the one nested list `may_borrow` followed by its group and
+    // nothing else. Every other shape is not ours to judge.
+    const TokenTree* arguments = syntax::attribute_list(*attribute);
+    if (!arguments || arguments->stream.size() != 2) continue;
+    const TokenTree& option = arguments->stream[0];
+    const TokenTree& list = arguments->stream[1];
+    if (!option.is_ident("may_borrow") || !list.is_group() || list.delimiter == Delimiter::None) {
+      continue;
+    }
+    if (!read_identifier_list(list.stream, set.names)) {
+      set.error_span = attribute->span();
+      return set;
+    }
+  }
+  return set;
+}
+
+Options read_options(const Node& node, OptionPlace place, Diagnostics& diagnostics) {
+  Options options;
+  std::vector<const Node*> attributes = syntax::attributes(node);
+  if (attributes.empty()) return options;
+  // "The first options count in an attribute of any name."
+  for (const OptionInfo& option : kOptions) {
+    if (option.place != place || option.attributes != OptionAttributes::AnyName) continue;
+    if (option.form == OptionForm::Bare) {
+      if (has_attr(attributes, option.spelling)) options.set(option.id);
+      continue;
+    }
+    MayBorrowSet listed = get_may_borrow_attr(attributes);
+    if (listed.error_span) {
+      diagnostics.error_at(*listed.error_span, MessageId::MayBorrowListMalformed);
+      return options;
+    }
+    options.may_borrow_list = std::move(listed.names);
+  }
+  read_shadecast_options(attributes, place, options, diagnostics);
+  return options;
+}
+
+}  // namespace shadecast::derive

@@ -1,0 +1,100 @@
+#include "derive/renaming.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "syntax/derive_input.h"
+
+namespace shadecast::derive {
+
+using syntax::Node;
+using syntax::NodeKind;
+using tokens::Spacing;
+using tokens::TokenTree;
+
+namespace {
+
+bool is_bare_self(const Node& type) {
+  const TokenTree* name = type.is(NodeKind::TypePath) ? syntax::bare_identifier(type) : nullptr;
+  return name && name->is_ident("Self");
+}
+
+}  // namespace
+
+Node Renaming::rename(const Node& node, bool* changed) {
+  changed_ = false;
+  Node out = fold(node);
+  if (changed) *changed = changed_;
+  return out;
+}
+
+Node Renaming::fold_lifetime(const Node& lifetime) {
+  if (!terms_.lifetime || binders_.binds(lifetime) ||
+      syntax::lifetime_ident(lifetime).is_ident("static")) {
+    return walk(lifetime);
+  }
+  changed_ = true;
+  return *terms_.lifetime;
+}
+
+Node Renaming::fold_type_path(const Node& type_path) {
+  if (terms_.self_type && is_bare_self(type_path)) {
+    changed_ = true;
+    return fold(*terms_.self_type);
+  }
+  if (terms_.replacements) {
+    const TokenTree* name = syntax::bare_identifier(type_path);
+    const IdentMap::Entry* entry = name ? terms_.replacements->find(name->text) : nullptr;
+    if (entry && entry->value) {
+      changed_ = true;
+      return syntax::type_path_of(*entry->value);
+    }
+  }
+  return walk(type_path);
+}
+
+Node Renaming::fold_qualified_self(const Node& qualified_self) {
+  if (!terms_.projections_keep_self) return walk(qualified_self);
+  Node out = Node::of_kind(NodeKind::QualifiedSelf);
+  out.children.reserve(qualified_self.children.size());
+  for (const Node& child : qualified_self.children) {
+    out.children.push_back(is_bare_self(child) ? child : fold(child));
+  }
+  return out;
+}
+
+Node Renaming::fold_bound_lifetimes(const Node& binder) {
+  binders_.declare(binder);
+  return walk(binder);
+}
+
+Node Renaming::fold_type_fn_ptr(const Node& node) { return walk_in_binder_scope(node); }
+Node Renaming::fold_trait_bound(const Node& node) { return walk_in_binder_scope(node); }
+Node Renaming::fold_type_predicate(const Node& node) { return walk_in_binder_scope(node); }
+Node Renaming::fold_expr_closure(const Node& node) { return walk_in_binder_scope(node); }
+
+// The binder of a function pointer, a trait bound, a predicate or a closure covers the rest of
+// that node.
+Node Renaming::walk_in_binder_scope(const Node& node) {
+  std::size_t depth = binders_.depth();
+  Node out = walk(node);
+  binders_.leave(depth);
+  return out;
+}
+
+Node custom_lt(std::string_view text) {
+  Node lifetime = Node::of_kind(NodeKind::Lifetime);
+  lifetime.children.push_back(Node::leaf(TokenTree::punct('\'', Spacing::Joint)));
+  lifetime.children.push_back(Node::leaf(TokenTree::ident(text.substr(1))));
+  return lifetime;
+}
+
+Node replace_lifetime(const Node& type, Node lifetime) {
+  return Renaming(RenamingTerms{&lifetime, nullptr, nullptr, false}).rename(type);
+}
+
+Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
+  return Renaming(RenamingTerms{&lifetime, &may_borrow, nullptr, false}).rename(type);
+}
+
+}  // namespace shadecast::derive

@@ -1,0 +1,76 @@
+// One renaming of the names a type or predicate holds, for the term it is written in.
+//
+// The impl writes what the type declares (field types, bounds, where-clause predicates) in up
+// to four terms: as declared, `Self` written out; as the result type holds it, the type's
+// lifetime `'sc`; as the source type holds it, `'sc_inner` and each borrowing parameter
+// replaced; and for every lifetime, `'sc_any` under a binder of the predicate's own. One fold
+// does all four, told by `RenamingTerms` what to rename; it never changes its input and says
+// whether it renamed anything.
+//
+// What is never renamed: `'static` ("`'static` stays": rewritten, a converted type would be
+// shorter-lived than the field it is assigned to), and lifetimes that a `for<...>` binder inside
+// the renamed node declares, with their uses (renamed, they would declare the impl's own
+// lifetime again). Tokens inside macro invocations pass through.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "derive/ident_map.h"
+#include "derive/visitor.h"
+#include "syntax/fold.h"
+#include "syntax/node.h"
+
+namespace shadecast::derive {
+
+struct RenamingTerms {
+  // What every other lifetime becomes; null: lifetimes stay.
+  const syntax::Node* lifetime = nullptr;
+  // Each type parameter's entry; those with a replacement name become a path of it. Null: type
+  // parameters stay.
+  const IdentMap* replacements = nullptr;
+  // What a bare `Self` type path stands for (the type with its own parameters), renamed in turn;
+  // null: `Self` stays.
+  const syntax::Node* self_type = nullptr;
+  // A field type's projection `<Self as Tr>::Id` keeps its `Self`: it projects from the type as
+  // the source holds it, and is no use of the type to rewrite.
+  bool projections_keep_self = false;
+};
+
+class Renaming : public syntax::Fold {
+ public:
+  explicit Renaming(RenamingTerms terms) : terms_(terms) {}
+
+  // A renamed copy of `node`, and whether anything in it was renamed.
+  syntax::Node rename(const syntax::Node& node, bool* changed = nullptr);
+
+  syntax::Node fold_lifetime(const syntax::Node& lifetime) override;
+  syntax::Node fold_type_path(const syntax::Node& type_path) override;
+  syntax::Node fold_qualified_self(const syntax::Node& qualified_self) override;
+  syntax::Node fold_bound_lifetimes(const syntax::Node& binder) override;
+  syntax::Node fold_type_fn_ptr(const syntax::Node& node) override;
+  syntax::Node fold_trait_bound(const syntax::Node& node) override;
+  syntax::Node fold_type_predicate(const syntax::Node& node) override;
+  syntax::Node fold_expr_closure(const syntax::Node& node) override;
+
+ private:
+  syntax::Node walk_in_binder_scope(const syntax::Node& node);
+
+  RenamingTerms terms_;
+  BinderScope binders_;
+  bool changed_ = false;
+};
+
+// ---- The renamings by their old names, for a lifetime and map given outright ----
+
+// A Lifetime node with this text (apostrophe included) and the call-site span.
+syntax::Node custom_lt(std::string_view text);
+// A copy of `type` with every lifetime replaced by `lifetime`, but `'static` and those of
+// binders.
+syntax::Node replace_lifetime(const syntax::Node& type, syntax::Node lifetime);
+// As `replace_lifetime`, and every bare-identifier type path naming a borrowing type parameter
+// replaced by a path of its replacement name (`may_borrow` is the may-borrow map).
+syntax::Node replace_lifetime_and_type(const syntax::Node& type, syntax::Node lifetime,
+                                       const IdentMap& may_borrow);
+
+}  // namespace shadecast::derive
