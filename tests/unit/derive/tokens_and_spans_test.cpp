@@ -1,0 +1,106 @@
+// What the golden files (golden_test.cpp) cannot show, since they hold source text and canonical
+// text: input tokens that no source text lexes to, and where the output's tokens point.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "expand_helpers.h"
+#include "syntax/parse.h"
+
+namespace shadecast::derive {
+namespace {
+
+using testing::expand;
+
+// `$lt:lifetime` substitutions reach the derive as invisible groups: every `@` of `source`
+// becomes one holding `'a`.
+std::string expand_with_grouped_lifetimes(std::string_view source) {
+  tokens::TokenStream written = tokens::lex(source).tokens;
+  tokens::TokenStream input;
+  for (const tokens::TokenTree& t : written) {
+    if (t.is_group()) {
+      tokens::TokenStream inner;
+      for (const tokens::TokenTree& u : t.stream) {
+        inner.push_back(u.is_punct('@') ? tokens::TokenTree::group(tokens::Delimiter::None,
+                                                                   tokens::lex("'a").tokens)
+                                        : u);
+      }
+      input.push_back(tokens::TokenTree::group(t.delimiter, inner, t.span));
+    } else if (t.is_punct('@')) {
+      input.push_back(tokens::TokenTree::group(tokens::Delimiter::None, tokens::lex("'a").tokens));
+    } else {
+      input.push_back(t);
+    }
+  }
+  return tokens::to_canonical_text(sc_derive(input).tokens);
+}
+
+TEST(BorrowingImpl, LifetimesInInvisibleGroups) {
+  EXPECT_EQ(
+      expand_with_grouped_lifetimes("struct A< @ , T: @ > ( & @ str , T ) where @ : 'static ;"),
+      expand("struct A<'a, T: 'a>(&'a str, T) where 'a: 'static;"));
+  EXPECT_EQ(expand_with_grouped_lifetimes("struct A<'a>(Cow< @ , str>, &'static str);"),
+            expand("struct A<'a>(Cow<'a, str>, &'static str);"));
+}
+
+TEST(ErrorValue, OverANodeSpansFromItsFirstToItsLastToken) {
+  tokens::Lexed lexed = tokens::lex("Vec < u8 >");
+  syntax::Parsed type = syntax::parse_type(lexed.tokens);
+  ASSERT_FALSE(type.error);
+  Error error = Error::over(type.node, "m");
+  EXPECT_EQ(lexed.source_map.position(error.start).column, 1u);
+  EXPECT_EQ(lexed.source_map.position(error.end).column, 10u);
+  // Located there, and resolving at the call site, so that `::core` resolves in every edition.
+  tokens::TokenStream out = error.to_compile_error();
+  for (std::size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(out[i].span, tokens::Span::call_site_located_at(error.start));
+  }
+  EXPECT_EQ(out[7].span, tokens::Span::call_site_located_at(error.end));
+  EXPECT_EQ(out[7].stream[0].span, tokens::Span::call_site_located_at(error.end));
+}
+
+TEST(ErrorValue, MessageIsEscapedAsAStringLiteral) {
+  Error error = Error::at(tokens::Span::call_site(), "a \"quoted\" \\ path");
+  EXPECT_EQ(tokens::to_canonical_text(error.to_compile_error()),
+            ":: core :: compile_error ! { \"a \\\"quoted\\\" \\\\ path\" }");
+}
+
+// The tokens of `stream`, groups opened, in order.
+void flatten(const tokens::TokenStream& stream, std::vector<const tokens::TokenTree*>& out) {
+  for (const tokens::TokenTree& t : stream) {
+    out.push_back(&t);
+    if (t.is_group()) flatten(t.stream, out);
+  }
+}
+
+TEST(ErrorsAtTheField, CopyAndCloneFormsPointAtTheFieldType) {
+  tokens::Lexed lexed = tokens::lex(
+      "struct S<'a> {\n  a: &'a str,\n  b: Vec<u8>,\n  #[shadecast(clone)] c: String,\n}");
+  Expansion e = sc_derive(lexed.tokens);
+  std::vector<const tokens::TokenTree*> out;
+  flatten(e.tokens, out);
+  // `* __binding_1` and `__binding_2 . clone ( )` in the arm's expression.
+  std::size_t copy = 0, clone = 0;
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    if (out[i]->is_punct('*') && out[i + 1]->is_ident("__binding_1")) copy = i;
+    if (out[i]->is_ident("__binding_2") && out[i + 1]->is_punct('.')) clone = i;
+  }
+  ASSERT_TRUE(copy && clone) << tokens::to_canonical_text(e.tokens);
+  auto at = [&](const tokens::TokenTree* t) {
+    EXPECT_TRUE(t->span.resolves_at_call_site()) << t->text.str();
+    tokens::Position p = lexed.source_map.position(t->span);
+    return std::pair{p.line, p.column};
+  };
+  // The binding at the type's first token, what follows it at its last: the compiler
+  // underlines the whole type.
+  EXPECT_EQ(at(out[copy]), (std::pair{3u, 12u}));     // `*`: the `>` of `Vec<u8>`
+  EXPECT_EQ(at(out[copy + 1]), (std::pair{3u, 6u}));  // `Vec`
+  EXPECT_EQ(at(out[clone]), (std::pair{4u, 26u}));    // `String`
+  for (std::size_t i = clone + 1; i < clone + 4; ++i) EXPECT_EQ(at(out[i]), (std::pair{4u, 26u}));
+}
+
+}  // namespace
+}  // namespace shadecast::derive
