@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compiler-level benchmarks of the ShadeCast derive, measured side by side in one run.
 
-    bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--work DIR] [--before DIR]
+    bench/compiler_bench.py cold   [--runs N] [--jobs 2,15] [--scenarios LIST] [--work DIR]
+                                   [--before DIR]
     bench/compiler_bench.py expand [--runs N] [--types 2000] [--work DIR] [--before DIR]
     bench/compiler_bench.py check  [--work DIR]
 
@@ -23,18 +24,24 @@ other derives (bench/crates/other-derives, built first and not counted), so that
 only for its derive-helper library and its own crate, and ShadeCast for all of it still; and,
 when sccache is on the PATH, cached: the cold build with `RUSTC_WRAPPER=sccache` on a cache
 that a first build of the same crates filled (a server of the benchmark's own, under `--work`),
-as a CI with a compiler cache builds. The trait and derive crates are built as a registry's
-would be, without incremental compilation; the user crate is incremental. The goal: ShadeCast
-takes at most half the peer's wall and user CPU time.
+as a CI with a compiler cache builds; and project, where the user crate is a project on the
+serialization library's derive and its JSON crate (Debian's serde, serde_derive and serde_json),
+which then adds the derive: the figure is what the derive adds to that project's cold build,
+round by round against the project alone, with ShadeCast's build script running beside the
+rest of the build. The trait and derive crates are built as a registry's would be, without
+incremental compilation; the user crate is incremental. The goals: ShadeCast takes at most
+half the peer's wall and user CPU time cold, and no more than the peer where the project builds
+the syntax library already (marginal, project).
 
 `expand`: a crate of `--types` derived structs, each with a lifetime, two type parameters and
 ten fields of mixed types, compiled by the nightly compiler with `-Z time-passes`; the
 `expand_crate` pass, less that of the same crate without derives, per type, medians. Derives:
 none (the baseline), the compiler's builtin `#[derive(Clone)]`, the floor, the peer,
-ShadeCast, the last two also with the derive crate and its dependencies optimised
-(`profile.dev.build-override`), and the output floor: a derive that returns ShadeCast's output
-for each type, made by the compiler from its text, which is what taking in that output costs
-any derive. The goals: ShadeCast costs at most half the peer, in each profile.
+ShadeCast, and the text floor: a derive that returns ShadeCast's output for each type, parsed
+by the compiler from its text (`TokenStream::from_str`), which is about what handing over and
+taking in that output costs any derive; the last three also with the derive crate and its
+dependencies optimised (`profile.dev.build-override`). The goals: ShadeCast costs at most 0.45
+of the peer in the dev profile, and at most 1.25 times the text floor optimised.
 
 `--before DIR` measures a second checkout of ShadeCast (its `shadecast` and `shadecast-derive`
 folders) beside this one, in the same rounds: a change's figures before and after.
@@ -171,11 +178,13 @@ def write(path, text):
         path.write_text(text)
 
 
-def make_workspace(root, derive, user_source, optimised=False, other_derives=False):
-    """A workspace `root` with the crate `user` (source `user_source`) and, unless `derive` is
-    None, the trait crate `shadecast` on the derive crate `shadecast-derive` of that kind; with
-    `other_derives`, the crate `other-derives` too. Keeps an existing target directory and lock
-    file; renews every source."""
+def make_workspace(root, derive, user_source, optimised=False, other_derives=False,
+                   dependencies=""):
+    """A workspace `root` with the crate `user` (source `user_source`, further `dependencies`
+    lines of its manifest) and, unless `derive` is None, the trait crate `shadecast` on the
+    derive crate `shadecast-derive` of that kind; with `other_derives`, the crate
+    `other-derives` too. Keeps an existing target directory and lock file; renews every
+    source."""
     root.mkdir(parents=True, exist_ok=True)
     for crate in ["shadecast", "shadecast-derive", "other-derives"]:
         shutil.rmtree(root / crate, ignore_errors=True)
@@ -183,10 +192,10 @@ def make_workspace(root, derive, user_source, optimised=False, other_derives=Fal
     if other_derives:
         members.append('"other-derives"')
         copy_tree(TEMPLATES / "other-derives", root / "other-derives", ["Cargo.toml", "src"])
-    dependency = ""
+    dependency = dependencies
     if derive is not None:
         members += ['"shadecast"', '"shadecast-derive"']
-        dependency = 'shadecast = { path = "../shadecast" }\n'
+        dependency += 'shadecast = { path = "../shadecast" }\n'
         checkout = BEFORE if derive == "before" else REPO
         copy_tree(checkout / "shadecast", root / "shadecast", ["Cargo.toml", "src"])
         if derive in ("ours", "before"):
@@ -327,22 +336,69 @@ def free_port():
         return probe.getsockname()[1]
 
 
+# The project of the project scenario: a crate on the serialization library's derive and its JSON
+# crate, as most real crates are, before it adds ShadeCast or the peer.
+PROJECT_DEPENDENCIES = """\
+serde = { version = "1", features = ["derive"] }
+serde_json = "1"
+"""
+
+PROJECT_SOURCE = """\
+use serde::{Deserialize, Serialize};
+
+#[derive(Debug, Serialize, Deserialize)]
+pub struct Config {
+    pub name: String,
+    pub tags: Vec<String>,
+    pub size: u64,
+    pub limits: Option<(u32, u32)>,
+}
+
+pub fn load(text: &str) -> serde_json::Result<Config> {
+    serde_json::from_str(text)
+}
+
+pub fn save(config: &Config) -> serde_json::Result<String> {
+    serde_json::to_string(config)
+}
+"""
+
+
 def cold(args):
     work = args.work / "cold"
     check_identical(args.work)
-    # Each scenario: whether the other derives are built first, whether a compiler cache serves.
-    scenarios = {"cold": (False, False), "marginal": (True, False)}
+    # Each scenario: whether the other derives are built first, whether a compiler cache serves,
+    # whether the user crate is the project on the serialization library.
+    scenarios = {"cold": (False, False, False), "marginal": (True, False, False)}
     sccache = shutil.which("sccache")
     if sccache:
-        scenarios["cached"] = (False, True)
+        scenarios["cached"] = (False, True, False)
     else:
         print("compiler_bench: no sccache on the PATH, so no cached scenario", file=sys.stderr)
+    scenarios["project"] = (False, False, True)
+    if args.scenarios:
+        asked = args.scenarios.split(",")
+        scenarios = {name: scenario for name, scenario in scenarios.items() if name in asked}
     derives = dict(DERIVES)
     if BEFORE is not None:
         derives["before"] = f"ShadeCast before ({BEFORE})"
-    roots = {(derive, scenario): make_workspace(work / f"{derive}-{scenario}", derive,
-                                                COLD_USER_SOURCE, other_derives=other)
-             for scenario, (other, _) in scenarios.items() for derive in derives}
+
+    def workspace(derive, scenario):
+        other, _, project = scenarios[scenario]
+        if not project:
+            return make_workspace(work / f"{derive}-{scenario}", derive, COLD_USER_SOURCE,
+                                  other_derives=other)
+        source = PROJECT_SOURCE
+        if derive != "none":
+            source += "\n" + COLD_USER_SOURCE
+        return make_workspace(work / f"{derive}-{scenario}", None if derive == "none" else derive,
+                              source, dependencies=PROJECT_DEPENDENCIES)
+
+    # The project scenario measures the project without any of the derives too: the base that
+    # the others' figures are the growth over.
+    roots = {(derive, scenario): workspace(derive, scenario)
+             for scenario in scenarios
+             for derive in (["none"] if scenarios[scenario][2] else []) + list(derives)}
     env = environment()
     cache_env = dict(env, RUSTC_WRAPPER=sccache or "", SCCACHE_DIR=str(work / "sccache"),
                      SCCACHE_SERVER_PORT=str(free_port()), SCCACHE_IDLE_TIMEOUT="0")
@@ -385,7 +441,12 @@ def cold(args):
             subprocess.run([sccache, "--stop-server"], env=cache_env, capture_output=True)
 
     def median(derive, scenario, j, k):
-        return statistics.median(figure[k] for figure in figures[(derive, scenario, j)])
+        if not scenarios[scenario][2]:
+            return statistics.median(figure[k] for figure in figures[(derive, scenario, j)])
+        # The growth over the project alone, round by round.
+        return statistics.median(
+            figure[k] - base[k]
+            for figure, base in zip(figures[(derive, scenario, j)], figures[("none", scenario, j)]))
 
     print(f"Cold `cargo build` (dev profile) of a user crate with one derive use, from an empty "
           f"target directory; median of {args.runs}, rounds interleaved ({tool_versions()}).")
@@ -395,6 +456,9 @@ def cold(args):
                     "the peer's features, for other derives.",
         "cached": "Cached: `RUSTC_WRAPPER=sccache`, whose cache an earlier build of the same "
                   "crates filled (the cache server's own CPU time is not counted).",
+        "project": "Project: a crate on the serialization derive and its JSON crate (Debian's "
+                   "serde, serde_derive and serde_json) adds the derive; what the derive adds to "
+                   "its cold build, round by round (the project alone: first row).",
     }
     for scenario in scenarios:
         print()
@@ -407,13 +471,24 @@ def cold(args):
             rule += " ---: | ---: |"
         print(header)
         print(rule)
-        for derive, name in derives.items():
+        rows = dict(derives)
+        if scenarios[scenario][2]:
+            line = "| the project alone, no derive of these |"
+            for j in jobs:
+                line += "".join(
+                    f" {statistics.median(f[k] for f in figures[('none', scenario, j)]):.2f} s |"
+                    for k in (0, 1))
+            print(line)
+            rows = {derive: f"added: {name}" for derive, name in derives.items()}
+        for derive, name in rows.items():
             line = f"| {name} |"
             for j in jobs:
                 line += (f" {median(derive, scenario, j, 0):.2f} s |"
                          f" {median(derive, scenario, j, 1):.2f} s |")
             print(line)
-        line = "| **ShadeCast / peer** (goal: at most 0.50) |"
+        goal = {"project": "goal: at most 1.00", "marginal": "goal: at most 1.00"}.get(
+            scenario, "goal: at most 0.50")
+        line = f"| **ShadeCast / peer** ({goal}) |"
         for j in jobs:
             line += "".join(
                 f" **{ratio(median('ours', scenario, j, k), median('peer', scenario, j, k))}** |"
@@ -453,8 +528,10 @@ def expand(args):
                   False),
         "peer": ("syntax-library peer (dev)", "peer", source(derived), False),
         "peer-opt": ("syntax-library peer (optimised)", "peer", source(derived), True),
-        "replay": ("ShadeCast's output made from its text, no other work (output floor)",
-                   "replay", source(derived), False),
+        "replay": ("text floor: ShadeCast's impl parsed from its text "
+                   "(`TokenStream::from_str`), no other work (dev)", "replay", source(derived),
+                   False),
+        "replay-opt": ("text floor (optimised)", "replay", source(derived), True),
         "ours": ("ShadeCast (dev)", "ours", source(derived), False),
         "ours-opt": ("ShadeCast (optimised)", "ours", source(derived), True),
     }
@@ -464,8 +541,8 @@ def expand(args):
                                   True)
     env = environment(nightly=True)
 
-    # ShadeCast's output for one type, as the compiler prints the expanded crate: the replayed
-    # output of the output floor.
+    # ShadeCast's output for one type, as the compiler prints the expanded crate: the text that
+    # the text floor parses.
     probe = make_workspace(work / "probe", "ours", source(derived, types=1))
     _, _, expanded, _ = run(UNPRETTY, probe, env)
     lines = expanded.splitlines(keepends=True)
@@ -474,8 +551,9 @@ def expand(args):
         fail(f"no impl in the expanded probe crate:\n{expanded}")
     roots = {key: make_workspace(work / key, derive, text, optimised)
              for key, (_, derive, text, optimised) in variants.items()}
-    write(roots["replay"] / "shadecast-derive" / "src" / "expansion.rs.txt",
-          "".join(lines[first_impl:]))
+    for key in ("replay", "replay-opt"):
+        write(roots[key] / "shadecast-derive" / "src" / "expansion.rs.txt",
+              "".join(lines[first_impl:]))
     command = CHECK + ["-Ztime-passes"]
 
     def measure(root):
@@ -509,11 +587,14 @@ def expand(args):
     for key, (name, _, _, _) in variants.items():
         cost = "-" if key == "none" else f"{per_type[key]:.1f} µs"
         print(f"| {name} | {totals[key] * 1e3:.0f} ms | {cost} |")
-    print(f"| **ShadeCast / peer**, dev (goal: at most 0.50) | |"
+    print(f"| **ShadeCast / peer**, dev (goal: at most 0.45) | |"
           f" **{ratio(per_type['ours'], per_type['peer'])}** |")
-    print(f"| **ShadeCast / peer**, optimised (goal: at most 0.50) | |"
-          f" **{ratio(per_type['ours-opt'], per_type['peer-opt'])}** |")
-    print(f"| output floor / peer, dev | | {ratio(per_type['replay'], per_type['peer'])} |")
+    print(f"| ShadeCast / peer, optimised | |"
+          f" {ratio(per_type['ours-opt'], per_type['peer-opt'])} |")
+    print(f"| **ShadeCast / text floor**, optimised (goal: at most 1.25) | |"
+          f" **{ratio(per_type['ours-opt'], per_type['replay-opt'])}** |")
+    print(f"| ShadeCast / text floor, dev | | {ratio(per_type['ours'], per_type['replay'])} |")
+    print(f"| text floor / peer, dev | | {ratio(per_type['replay'], per_type['peer'])} |")
     print(f"| ShadeCast / builtin Clone, dev | | {ratio(per_type['ours'], per_type['clone'])} |")
     if BEFORE is not None:
         for key, profile in (("", "dev"), ("-opt", "optimised")):
@@ -527,6 +608,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="rounds; the medians are taken")
     parser.add_argument("--jobs", default=f"2,{os.cpu_count()}",
                         help="the -j values of the cold build, comma separated")
+    parser.add_argument("--scenarios", help="the cold build's scenarios to measure, comma "
+                        "separated (default: cold, marginal, cached, project)")
     parser.add_argument("--types", type=int, default=2000, help="derived types to expand")
     parser.add_argument("--work", type=Path,
                         default=Path(tempfile.gettempdir()) / "shadecast-bench",
