@@ -571,6 +571,56 @@ pub trait ShadeCast<'sc, C: ?Sized> {
     fn shade_cast(this: &'sc C) -> Self;
 }
 
+/// What the derived impls call; not part of the API.
+#[doc(hidden)]
+pub mod __private {
+    /// A copy of a field that the derive copies from the source: written
+    /// `<String as Copied>::copied(field)`, so that a field whose type is not `Copy` is reported
+    /// at that type with the fix, where the move `*field` gets the compiler's "consider
+    /// cloning", which does not apply to derived code.
+    #[diagnostic::on_unimplemented(
+        message = "derive(ShadeCast) copies this field, but `{Self}` is not `Copy`",
+        label = "`{Self}` is not `Copy`",
+        note = "a field whose type holds no lifetime is copied from the source: mark the field \
+                `#[shadecast(clone)]` to clone it instead"
+    )]
+    pub trait Copied: Sized {
+        /// `*self`.
+        fn copied(&self) -> Self;
+    }
+
+    impl<T: Copy> Copied for T {
+        #[inline]
+        fn copied(&self) -> Self {
+            *self
+        }
+    }
+
+    /// The copy of a whole value of a type without lifetime: written
+    /// `<Label as CopiedWhole>::copied(this)`, so that a type that is not `Copy` is told the two
+    /// ways out, where the move `*this` gets the compiler's "if it implemented `Clone`, you could
+    /// clone the value", which is not enough.
+    #[diagnostic::on_unimplemented(
+        message = "`{Self}` has no lifetime, so derive(ShadeCast) copies it whole, but it is not \
+                   `Copy`",
+        label = "`{Self}` is not `Copy`",
+        note = "derive `Clone` and `Copy` for it: `#[derive(Clone, Copy, ShadeCast)]`",
+        note = "or, to clone the value instead, derive `Clone` for it and mark a field \
+                `#[shadecast(clone)]`"
+    )]
+    pub trait CopiedWhole: Sized {
+        /// `*self`.
+        fn copied(&self) -> Self;
+    }
+
+    impl<T: Copy> CopiedWhole for T {
+        #[inline]
+        fn copied(&self) -> Self {
+            *self
+        }
+    }
+}
+
 mod core_impls;
 
 #[cfg(feature = "alloc")]
