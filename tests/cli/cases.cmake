@@ -3,7 +3,8 @@
 if(GTest_FOUND)
   add_executable(cli_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/item_finder_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/derive_input_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/derive_input_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/edition_test.cpp)
   target_link_libraries(cli_unit_tests PRIVATE shadecast_items shadecast_expand_parts GTest::gtest
                         GTest::gtest_main)
   gtest_discover_tests(cli_unit_tests DISCOVERY_TIMEOUT 60)
@@ -107,9 +108,32 @@ shadecast_expand_case(edition_unknown ARGS --edition 2019 struct.rs CODE 2 STDOU
                       STDERR_HAS "--edition needs 2015, 2018, 2021 or 2024 (got `2019`)"
                                  "usage: shadecast-expand")
 
+# Without --edition, the edition of the package whose Cargo.toml is nearest above the file, named
+# in the output's first line. Each package holds the same file: `async` as a field name, which
+# only 2015 reads as a name, and `#"a"#`, which only 2024 refuses.
+shadecast_expand_case(edition_of_package ARGS editions/old/src/lib.rs PATH_ENV /nonexistent CODE 0
+                      STDERR expected/empty
+                      STDOUT_HAS "// Edition 2015, from `editions/old/Cargo.toml`\n\n// ShadeCast for Words (line 9)\nimpl")
+shadecast_expand_case(edition_cargo_default ARGS editions/unnamed/src/lib.rs PATH_ENV /nonexistent
+                      CODE 0 STDERR expected/empty
+                      STDOUT_HAS "// Edition 2015, cargo's default for `editions/unnamed/Cargo.toml`, which names no edition\n")
+# `edition = { workspace = true }` takes the workspace's; a dependency's `edition` key is not
+# the package's. The lexer's message says which edition refused the file.
+shadecast_expand_case(edition_of_workspace ARGS editions/new/member/src/lib.rs CODE 2
+                      STDOUT expected/empty STDERR expected/edition_of_workspace.err)
+# --edition wins over the manifest, either way.
+shadecast_expand_case(edition_option_wins ARGS --edition 2015 editions/new/member/src/lib.rs
+                      PATH_ENV /nonexistent CODE 0 STDERR expected/empty
+                      STDOUT_HAS "// Edition 2015, from --edition\n\n// ShadeCast for Words (line 9)\n")
+shadecast_expand_case(edition_option_wins_over_2015 ARGS --edition 2024 editions/old/src/lib.rs
+                      CODE 2 STDOUT expected/empty STDERR expected/edition_option_2024.err)
+shadecast_expand_case(edition_not_known ARGS editions/future/src/lib.rs CODE 2 STDOUT expected/empty
+                      STDERR_HAS "shadecast-expand: `editions/future/Cargo.toml` names edition `2027`, which shadecast-expand does not read; --edition 2015, 2018, 2021 or 2024 reads the file as one of those\n")
+
 # Help and version.
 shadecast_expand_case(help ARGS --help CODE 0 STDERR expected/empty
                       STDOUT_HAS "usage: shadecast-expand" "--tokens" "--all" "--item NAME"
-                                 "--edition YEAR" "Identifiers are read as Unicode ")
+                                 "--edition YEAR" "Cargo.toml is nearest above the file"
+                                 "Identifiers are read as Unicode ")
 shadecast_expand_case(version ARGS --version CODE 0 STDERR expected/empty
                       STDOUT_HAS "shadecast-expand ${SHADECAST_VERSION}\n")

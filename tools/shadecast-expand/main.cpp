@@ -21,6 +21,7 @@
 
 #include "derive/lib.h"
 #include "derive_input.h"
+#include "edition.h"
 #include "item_finder.h"
 #include "rustfmt.h"
 #include "tokens/canonical.h"
@@ -59,12 +60,18 @@ Options:
   --item NAME    expand only the item NAME; `m::NAME` picks it by the inline modules
                  it is in (the trailing part of its path is enough)
   --edition YEAR read the file as Rust of that edition, its keywords and how it
-                 lexes: 2015, 2018, 2021 (the default) or 2024
+                 lexes: 2015, 2018, 2021 or 2024. Without it, the edition of
+                 the package whose Cargo.toml is nearest above the file: its
+                 `edition`, its workspace's with `edition.workspace = true`, or
+                 2015 when it names none; 2021 for a file of no package and for
+                 standard input
   -h, --help     print this help
   -V, --version  print the version
 
-Without --tokens each expansion follows a comment naming the item and its line,
-formatted by `rustfmt` when it is on the PATH (as canonical token text otherwise).
+Without --tokens the output starts with a comment naming the edition the file
+was read as and where it came from, and each expansion follows a comment naming
+the item and its line, formatted by `rustfmt` when it is on the PATH (as
+canonical token text otherwise).
 
 Items are found at the top level, in inline modules and in function bodies and
 blocks, not inside macro_rules! bodies or other macro invocations. `cfg` and
@@ -87,7 +94,7 @@ struct Options {
   bool tokens = false;
   bool all = false;
   std::optional<std::string> item;
-  shadecast::tokens::Edition edition = shadecast::tokens::Edition::k2021;
+  std::optional<shadecast::tokens::Edition> edition;  // --edition
   std::string input;
 };
 
@@ -313,16 +320,17 @@ std::string header(const Expanded& e, const Reporter& reporter) {
          ")\n";
 }
 
-// Prints the expansions as readable Rust: all through one rustfmt run, or, when that fails,
-// each through its own, so that only the ones rustfmt refuses stay canonical text.
-void print_formatted(const std::vector<Expanded>& expanded, const Reporter& reporter) {
+// Prints the expansions as readable Rust of `edition`: all through one rustfmt run, or, when
+// that fails, each through its own, so that only the ones rustfmt refuses stay canonical text.
+void print_formatted(const std::vector<Expanded>& expanded, const Reporter& reporter,
+                     std::string_view edition) {
   if (expanded.empty()) return;
   std::string all;
   for (const Expanded& e : expanded) {
     if (!all.empty()) all += '\n';
     all += header(e, reporter) + e.text + '\n';
   }
-  shadecast::expand::Formatted formatted = shadecast::expand::run_rustfmt(all);
+  shadecast::expand::Formatted formatted = shadecast::expand::run_rustfmt(all, edition);
   using Status = shadecast::expand::Formatted::Status;
   if (formatted.status == Status::NotFound) {
     std::cout << all;
@@ -337,7 +345,7 @@ void print_formatted(const std::vector<Expanded>& expanded, const Reporter& repo
     if (!first) std::cout << '\n';
     first = false;
     std::cout << header(e, reporter);
-    formatted = shadecast::expand::run_rustfmt(e.text + '\n');
+    formatted = shadecast::expand::run_rustfmt(e.text + '\n', edition);
     if (formatted.status == Status::Formatted) {
       std::cout << formatted.text;
       continue;
@@ -387,16 +395,27 @@ int main(int argc, char** argv) {
   std::string source;
   if (!read_input(options.input, source)) return kBadInput;
   std::string file = options.input == "-" ? "<stdin>" : options.input;
+  shadecast::expand::EditionLookup lookup =
+      shadecast::expand::choose_edition(options.edition, options.input);
+  if (!lookup.choice) {
+    std::cerr << "shadecast-expand: " << lookup.error << '\n';
+    return kBadInput;
+  }
+  const shadecast::tokens::Edition edition = lookup.choice->edition;
 
-  shadecast::tokens::Lexed lexed = shadecast::tokens::lex(source, options.edition);
+  shadecast::tokens::Lexed lexed = shadecast::tokens::lex(source, edition);
   if (lexed.error) {
     std::cerr << file << ':' << lexed.error->position.line << ':' << lexed.error->position.column
               << ": " << lexed.error->message << '\n';
+    if (!options.edition) {
+      std::cerr << file << ": note: read as edition " << shadecast::expand::edition_year(edition)
+                << ", " << lookup.choice->origin << "; --edition YEAR reads it as another\n";
+    }
     return kBadInput;
   }
   Reporter reporter(file, lexed.source_map);
 
-  std::vector<FoundItem> found = shadecast::items::find_items(lexed.tokens, options.edition);
+  std::vector<FoundItem> found = shadecast::items::find_items(lexed.tokens, edition);
   std::vector<const FoundItem*> candidates;
   for (const FoundItem& item : found) {
     shadecast::expand::DeriveUse use = shadecast::expand::find_derive_use(item.tokens());
@@ -447,7 +466,8 @@ int main(int argc, char** argv) {
   if (options.tokens) {
     for (const Expanded& e : expanded) std::cout << e.text << '\n';
   } else {
-    print_formatted(expanded, reporter);
+    if (!expanded.empty()) std::cout << shadecast::expand::edition_header(*lookup.choice) << "\n\n";
+    print_formatted(expanded, reporter, shadecast::expand::edition_year(edition));
   }
   std::cout.flush();
   return exit;

@@ -85,7 +85,7 @@ void exchange(std::string_view input, Pipe& to_child, Pipe& from_child, Pipe& er
 
 }  // namespace
 
-Formatted run_rustfmt(std::string_view source) {
+Formatted run_rustfmt(std::string_view source, std::string_view edition) {
   Formatted result;
   Pipe in, out, err;
   if (!in.open() || !out.open() || !err.open()) {
@@ -117,10 +117,10 @@ Formatted run_rustfmt(std::string_view source) {
 
   char program[] = "rustfmt";
   char edition_flag[] = "--edition";
-  char edition[] = "2021";
+  std::string edition_arg(edition);
   char emit_flag[] = "--emit";
   char emit[] = "stdout";
-  char* argv[] = {program, edition_flag, edition, emit_flag, emit, nullptr};
+  char* argv[] = {program, edition_flag, edition_arg.data(), emit_flag, emit, nullptr};
   pid_t pid = 0;
   int spawned = posix_spawnp(&pid, program, &actions, &attributes, argv, environ);
   posix_spawn_file_actions_destroy(&actions);

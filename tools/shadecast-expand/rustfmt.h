@@ -13,8 +13,8 @@ struct Formatted {
   std::string diagnostics;  // Failed: what went wrong (rustfmt's standard error, or the reason)
 };
 
-// Runs `rustfmt --edition 2021 --emit stdout`, found through PATH, with `source` on its standard
-// input, and collects its standard output and error. No shell is involved.
-Formatted run_rustfmt(std::string_view source);
+// Runs `rustfmt --edition EDITION --emit stdout`, found through PATH, with `source` on its
+// standard input, and collects its standard output and error. No shell is involved.
+Formatted run_rustfmt(std::string_view source, std::string_view edition);
 
 }  // namespace shadecast::expand
