@@ -4,7 +4,8 @@ if(GTest_FOUND)
   add_executable(cli_unit_tests
     ${CMAKE_CURRENT_LIST_DIR}/item_finder_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/derive_input_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/edition_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/edition_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/explain_test.cpp)
   target_link_libraries(cli_unit_tests PRIVATE shadecast_items shadecast_expand_parts GTest::gtest
                         GTest::gtest_main)
   gtest_discover_tests(cli_unit_tests DISCOVERY_TIMEOUT 60)

@@ -20,6 +20,7 @@ endif()
 add_library(shadecast_expand_parts STATIC
   ${CMAKE_CURRENT_LIST_DIR}/derive_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/explain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rustfmt.cpp)
 target_include_directories(shadecast_expand_parts PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(shadecast_expand_parts PUBLIC shadecast_core)

@@ -11,7 +11,9 @@
 //   predicates.h   the where clause as nodes, each predicate with the rule it comes from
 //   impls.h        the copy impl and the borrowing impl (impl_rules.def)
 //   messages.h     every message a user can see (messages.def), and the sink they go to
-//   explain.h      the rules behind one expansion, in their own words
+//
+// The expansion tool's `--explain` (tools/shadecast-expand/explain.h) prints the rules behind
+// one expansion from the same tables.
 #pragma once
 
 #include <optional>
