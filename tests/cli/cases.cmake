@@ -65,7 +65,7 @@ find_program(SHADECAST_RUSTFMT rustfmt)
 if(SHADECAST_RUSTFMT)
   # Through the real rustfmt: readable Rust that rustfmt parses and leaves as it is.
   shadecast_expand_case(modules_rustfmt ARGS modules.rs CODE 0 STDERR expected/modules.err
-                        STDOUT_HAS "// ShadeCast for outer::inner::Deep (line 9)\nimpl<'sc, 'sc_inner>"
+                        STDOUT_HAS "// ShadeCast for outer::inner::Deep (line 9)\n#[automatically_derived]\nimpl<'sc, 'sc_inner>"
                                    "impl<'sc> shadecast::ShadeCast<'sc, Top2> for Top2 {"
                         RUSTFMT_CHECK ${SHADECAST_RUSTFMT})
 endif()
@@ -79,6 +79,14 @@ shadecast_expand_case(item_not_derived ARGS --item NotDerived modules.rs CODE 2
                       STDERR_HAS "no item `NotDerived` that derives ShadeCast (--all expands it)")
 shadecast_expand_case(all ARGS --all --tokens modules.rs CODE 0
                       STDOUT expected/all.tokens STDERR expected/empty)
+
+# The rules behind each expansion.
+shadecast_expand_case(explain ARGS --explain enum.rs CODE 0 STDERR expected/empty
+                      STDOUT_HAS "// enum.rs:5: Token\nToken: borrowing_impl\n"
+                                 "  field Pair::left: T, converted: names_type_parameter\n"
+                                 "  where SCParamCT: shadecast::ShadeCast<'sc_inner, T>: way_back\n")
+shadecast_expand_case(explain_or_tokens ARGS --explain --tokens enum.rs CODE 2 STDOUT expected/empty
+                      STDERR_HAS "--tokens and --explain print different things: give one")
 
 # Failures.
 shadecast_expand_case(union_aborts ARGS --tokens union.rs CODE 1
@@ -114,7 +122,7 @@ shadecast_expand_case(edition_unknown ARGS --edition 2019 struct.rs CODE 2 STDOU
 # only 2015 reads as a name, and `#"a"#`, which only 2024 refuses.
 shadecast_expand_case(edition_of_package ARGS editions/old/src/lib.rs PATH_ENV /nonexistent CODE 0
                       STDERR expected/empty
-                      STDOUT_HAS "// Edition 2015, from `editions/old/Cargo.toml`\n\n// ShadeCast for Words (line 9)\nimpl")
+                      STDOUT_HAS "// Edition 2015, from `editions/old/Cargo.toml`\n\n// ShadeCast for Words (line 9)\n# [ automatically_derived ] impl")
 shadecast_expand_case(edition_cargo_default ARGS editions/unnamed/src/lib.rs PATH_ENV /nonexistent
                       CODE 0 STDERR expected/empty
                       STDOUT_HAS "// Edition 2015, cargo's default for `editions/unnamed/Cargo.toml`, which names no edition\n")

@@ -47,10 +47,11 @@ TEST(Explain, EachFieldRuleNamesTheFieldsItDecides) {
       {"enum E<'a, T> { Leaf(&'a T), Node(Box<E<'a, T>>) }",
        "field Node::0: Box<E<'a, T>>, converted: names_the_type", FieldRule::NamesTheType},
       {"struct S<'a, T> { value: Cow<'a, T> }",
-       "field value: Cow<'a, T>, converted: names_type_parameter",
-       FieldRule::NamesTypeParameter},
+       "field value: Cow<'a, T>, converted: names_type_parameter", FieldRule::NamesTypeParameter},
       {"struct S<'a> { s: Cow<'a, str> }", "field s: Cow<'a, str>, converted: holds_lifetime",
        FieldRule::HoldsLifetime},
+      {"struct Cursor<'a, T> { key: &'a str, map: *mut Vec<T> }",
+       "field map: *mut Vec<T>, copied: copied_raw_pointer", FieldRule::CopiedRawPointer},
       {"struct S<'a> { f: Box<dyn for<'sc> Fn(&'sc str) + 'a> }",
        "S: refused\n    `'sc` is a lifetime of the impl", FieldRule::GeneratedLifetimeInBinder},
   };
@@ -88,7 +89,9 @@ TEST(Explain, NamesWhereEachPredicateAndRoleComesFrom) {
 TEST(Explain, TheCopyImplAndARefusalSayWhy) {
   std::string copied = explained("#[derive(Clone)] struct P<T> { #[shadecast(clone)] x: T }");
   EXPECT_NE(copied.find("P: clone_impl"), std::string::npos) << copied;
-  EXPECT_NE(copied.find("where T: Clone + 'static: copy_bound"), std::string::npos) << copied;
+  EXPECT_NE(copied.find("where Self: ::core::clone::Clone: self_bound"), std::string::npos)
+      << copied;
+  EXPECT_NE(copied.find("where T: 'static: static_parameter"), std::string::npos) << copied;
   std::string refused = explained("struct Two<'a, 'b> { a: &'a str, b: &'b str }");
   EXPECT_NE(refused.find("Two: refused\n    derive(ShadeCast) cannot have multiple lifetime "
                          "parameters"),

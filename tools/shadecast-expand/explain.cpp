@@ -9,6 +9,7 @@
 #include "derive/impls.h"
 #include "derive/model.h"
 #include "syntax/derive_input.h"
+#include "syntax/parse.h"
 #include "tokens/canonical.h"
 
 namespace shadecast::expand {
@@ -31,12 +32,15 @@ std::string text_of(const Node& node) {
     if (c == ' ') {
       char before = out.empty() ? ' ' : out.back();
       char after = i + 1 < canonical.size() ? canonical[i + 1] : ' ';
-      bool path = after == ':' && i + 2 < canonical.size() && canonical[i + 2] == ':';
+      bool path = after == ':' && i + 2 < canonical.size() && canonical[i + 2] == ':' &&
+                  (is_word(before) || before == '>');
       bool drop = before == '<' || before == '(' || before == '[' || before == '&' ||
                   after == '>' || after == ')' || after == ']' || after == ',' || path ||
-                  (after == ':' && !path) || (after == '<' && is_word(before)) ||
-                  (after == '(' && is_word(before)) ||
-                  (before == ':' && out.size() >= 2 && out[out.size() - 2] == ':');
+                  (after == ':' && canonical.compare(i + 1, 2, "::") != 0) ||
+                  (after == '<' && is_word(before)) || (after == '(' && is_word(before)) ||
+                  (before == ':' && out.size() >= 2 && out[out.size() - 2] == ':') ||
+                  (before == '*' && (canonical.compare(i + 1, 4, "mut ") == 0 ||
+                                     canonical.compare(i + 1, 6, "const ") == 0));
       if (drop) continue;
     }
     out += c;
@@ -82,8 +86,8 @@ std::string explain(const Node& input) {
   std::string name = syntax::name_of(input).text.str();
   auto refused = [&]() {
     out += name + ": refused\n    ";
-    out += diagnostics.abort_message() ? *diagnostics.abort_message()
-                                       : diagnostics.error()->message;
+    out +=
+        diagnostics.abort_message() ? *diagnostics.abort_message() : diagnostics.error()->message;
     out += "\n";
     return out;
   };
@@ -114,7 +118,8 @@ std::string explain(const Node& input) {
     std::string head = "field " + field_label(*field.field) + ": " +
                        text_of(*field.field->declared_type) + ", " +
                        std::string(form_name(rule.form));
-    std::string statement = "the field " + std::string(rule.when) + ": " + std::string(rule.becomes);
+    std::string statement =
+        "the field " + std::string(rule.when) + ": " + std::string(rule.becomes);
     rule_line(out, "  ", head, rule.name, statement);
   }
   const std::vector<Node>& predicates = trace.where.predicates();
@@ -130,6 +135,12 @@ std::string explain(const Node& input) {
     rule_line(out, "  ", head, from, rule.statement);
   }
   return out;
+}
+
+std::string explain(const tokens::TokenStream& input) {
+  syntax::Parsed parsed = syntax::parse_derive_input(input);
+  if (parsed.error) return "refused\n    " + parsed.error->message + "\n";
+  return explain(parsed.node);
 }
 
 }  // namespace shadecast::expand

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "syntax/node.h"
+#include "tokens/token.h"
 
 namespace shadecast::expand {
 
@@ -13,5 +14,7 @@ namespace shadecast::expand {
 // clause, each rule in the sentence of its table; or the message that refuses the type. Lines
 // of text, each ending in a newline.
 std::string explain(const syntax::Node& input);
+// The same for the derive's input tokens; a parse error is reported as the derive reports it.
+std::string explain(const tokens::TokenStream& input);
 
 }  // namespace shadecast::expand

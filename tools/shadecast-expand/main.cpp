@@ -1,6 +1,6 @@
 // shadecast-expand: prints what `#[derive(ShadeCast)]` makes of the items of a Rust source file.
 //
-//   shadecast-expand [--tokens] [--all] [--item NAME] [--edition YEAR] FILE|-
+//   shadecast-expand [--tokens | --explain] [--all] [--item NAME] [--edition YEAR] FILE|-
 //
 // Each struct, enum and union whose derive attributes name ShadeCast (every one with `--all`)
 // is handed to the derive as the compiler would hand it (derive_input.h), and the expansions
@@ -21,6 +21,7 @@
 
 #include "derive/lib.h"
 #include "derive_input.h"
+#include "explain.h"
 #include "edition.h"
 #include "item_finder.h"
 #include "rustfmt.h"
@@ -45,7 +46,7 @@ constexpr int kAborted = 1;
 constexpr int kBadInput = 2;
 
 constexpr std::string_view kUsage =
-    "usage: shadecast-expand [--tokens] [--all] [--item NAME] [--edition YEAR] FILE\n";
+    "usage: shadecast-expand [--tokens | --explain] [--all] [--item NAME] [--edition YEAR] FILE\n";
 
 constexpr std::string_view kHelp =
     R"(Prints what #[derive(ShadeCast)] makes of the structs, enums and unions of a
@@ -55,6 +56,10 @@ FILE is a path, or `-` for standard input.
 
 Options:
   --tokens       print each expansion as canonical token text, one line per item
+  --explain      print, in place of each expansion, the rules that shape it: the
+                 impl's, each type parameter's role, each field's form (copied,
+                 cloned, converted) with the rule that chose it, and where each
+                 bound of the where clause comes from
   --all          expand every struct, enum and union, not only those whose derive
                  attributes name ShadeCast
   --item NAME    expand only the item NAME; `m::NAME` picks it by the inline modules
@@ -92,6 +97,7 @@ std::string identifiers_help() {
 
 struct Options {
   bool tokens = false;
+  bool explain = false;
   bool all = false;
   std::optional<std::string> item;
   std::optional<shadecast::tokens::Edition> edition;  // --edition
@@ -118,6 +124,8 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit) {
     std::string error;
     if (arg == "--tokens") {
       options.tokens = true;
+    } else if (arg == "--explain") {
+      options.explain = true;
     } else if (arg == "--all") {
       options.all = true;
     } else if (arg == "--item" || arg.starts_with("--item=")) {
@@ -148,6 +156,9 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit) {
     } else {
       options.input = arg;
       have_input = true;
+    }
+    if (error.empty() && options.tokens && options.explain) {
+      error = "--tokens and --explain print different things: give one";
     }
     if (!error.empty()) {
       std::cerr << "shadecast-expand: " << error << '\n' << kUsage;
@@ -445,6 +456,16 @@ int main(int argc, char** argv) {
               << (options.all ? "no struct, enum or union found"
                               : "no struct, enum or union derives ShadeCast (--all expands them)")
               << '\n';
+  }
+
+  if (options.explain) {
+    for (const FoundItem* item : selected) {
+      std::cout << "// " << reporter.line_of(*item) << ": " << item->path() << '\n'
+                << shadecast::expand::explain(shadecast::expand::derive_input(item->tokens()))
+                << '\n';
+    }
+    std::cout.flush();
+    return exit;
   }
 
   std::vector<Expanded> expanded;

@@ -1,10 +1,10 @@
-#include "derive/impls.h"
-
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "derive/field_plan.h"
+#include "derive/impls.h"
 #include "derive/renaming.h"
 #include "derive/visitor.h"
 #include "quote/quote.h"
@@ -117,14 +117,19 @@ TokenStream copy_form(const TokenTree& binding, const Node& declared) {
   return out;
 }
 
-// `__binding_0.clone()`.
+// `::core::clone::Clone::clone(__binding_0)`: by the full path, which no item of the user's
+// shadows and which needs no prelude.
 TokenStream clone_form(const TokenTree& binding, const Node& declared) {
   AtTheField at(declared);
   TokenStream out;
-  out.push_ident(binding.text, at.first);
-  out.push_punct('.', Spacing::Alone, at.last);
-  out.push_ident("clone", at.last);
-  out.push_group(Delimiter::Parenthesis, TokenStream(), at.last);
+  for (std::string_view segment : {"core", "clone", "Clone", "clone"}) {
+    out.push_punct(':', Spacing::Joint, at.last);
+    out.push_punct(':', Spacing::Alone, at.last);
+    out.push_ident(segment, at.last);
+  }
+  TokenStream argument;
+  argument.push_ident(binding.text, at.first);
+  out.push_group(Delimiter::Parenthesis, std::move(argument), at.last);
   return out;
 }
 
@@ -237,6 +242,7 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
   }
   static const quote::Template kImpl(
       "#allow_deprecated "
+      "#[automatically_derived]"
       "impl<'sc, 'sc_inner, #(#params),*>"
       "    #krate::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
       "    for #name<#result_lifetime #(#args),*>"
@@ -250,9 +256,8 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
        Splice::tokens("krate", krate), Splice::tree("name", *model.name),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", model.source_arguments),
-       Splice::tokens("result_lifetime", result_lifetime),
-       Splice::trees("args", model.arguments), Splice::nodes("predicates", where.predicates()),
-       Splice::tokens("arms", arms)});
+       Splice::tokens("result_lifetime", result_lifetime), Splice::trees("args", model.arguments),
+       Splice::nodes("predicates", where.predicates()), Splice::tokens("arms", arms)});
   if (trace) trace->where = std::move(where);
   return out;
 }

@@ -1,7 +1,6 @@
-#include "derive/impls.h"
-
 #include <utility>
 
+#include "derive/impls.h"
 #include "derive/renaming.h"
 #include "quote/quote.h"
 #include "syntax/derive_input.h"
@@ -14,43 +13,60 @@ using syntax::NodeKind;
 using tokens::TokenStream;
 using tokens::TokenTree;
 
+namespace {
+
+// `::core::marker::Copy`, `::core::clone::Clone`: by their full paths, so that a user's own item
+// of the same name in scope, or a crate without the prelude, changes nothing.
+TokenStream std_trait_path(bool clone) {
+  static const quote::Template kCopy("::core::marker::Copy");
+  static const quote::Template kClone("::core::clone::Clone");
+  return (clone ? kClone : kCopy).expand({});
+}
+
+}  // namespace
+
 TokenStream copy_impl(const Model& model, ImplTrace* trace) {
   bool clone = model.shape == ImplRule::CloneImpl;
-  TokenStream flavour;
-  flavour.push_ident(clone ? "Clone" : "Copy", tokens::Span::call_site());
   std::vector<Node> params;
   params.reserve(model.params.size());
   WhereClause where;
+  if (!model.params.empty()) {
+    std::vector<Node> bounds;
+    bounds.push_back(trait_bound(std_trait_path(clone), {}));
+    where.add(type_predicate(syntax::type_path_of(TokenTree::ident("Self")), std::move(bounds)),
+              {ImplRule::SelfBound});
+  }
   for (const GenericParam& param : model.params) {
     if (param.is(NodeKind::LifetimeParam)) continue;
     params.push_back(declared_param(param));
     // The `bound` option's predicates stand in place of the generated bounds.
     if (!param.is(NodeKind::TypeParam) || model.options.has_bound) continue;
     std::vector<Node> bounds;
-    bounds.push_back(trait_bound(flavour, {}));
     bounds.push_back(lifetime_bound(custom_lt("'static")));
     where.add(type_predicate(syntax::type_path_of(*param.name), std::move(bounds)),
-              {ImplRule::CopyBound});
+              {ImplRule::StaticParameter});
   }
   for (const Node& predicate : model.options.bound) where.add(predicate, {ImplRule::BoundOption});
   for (const Node& predicate : model.carried) where.add(predicate, {ImplRule::CarriedPredicate});
 
   static const quote::Template kCopy(
+      "#[automatically_derived]"
       "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
       "where #(#predicates),* {"
       "    fn shade_cast(this: &'sc Self) -> Self { *this }"
       "}");
   static const quote::Template kClone(
+      "#[automatically_derived]"
       "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
       "where #(#predicates),* {"
-      "    fn shade_cast(this: &'sc Self) -> Self { this.clone() }"
+      "    fn shade_cast(this: &'sc Self) -> Self { ::core::clone::Clone::clone(this) }"
       "}");
   TokenStream krate = trait_crate_path(model);
-  TokenStream out = (clone ? kClone : kCopy)
-                        .expand({Splice::nodes("params", params), Splice::tokens("krate", krate),
-                                 Splice::tree("name", *model.name),
-                                 Splice::trees("args", model.arguments),
-                                 Splice::nodes("predicates", where.predicates())});
+  TokenStream out =
+      (clone ? kClone : kCopy)
+          .expand({Splice::nodes("params", params), Splice::tokens("krate", krate),
+                   Splice::tree("name", *model.name), Splice::trees("args", model.arguments),
+                   Splice::nodes("predicates", where.predicates())});
   if (trace) trace->where = std::move(where);
   return out;
 }

@@ -68,6 +68,11 @@ bool applies_copied_fn_pointer(const FieldFacts& facts) {
          !facts.use.mentions_borrowing_param;
 }
 
+bool applies_copied_raw_pointer(const FieldFacts& facts) {
+  return without_parentheses(*facts.type).is(NodeKind::TypePtr) &&
+         !facts.use.mentions_borrowing_param;
+}
+
 bool applies_generated_lifetime_in_binder(const FieldFacts& facts) {
   return facts.use.binder_named_like_ours != nullptr;
 }
@@ -84,7 +89,7 @@ bool applies_holds_lifetime(const FieldFacts&) { return true; }
 bool applies(FieldRule rule, const FieldFacts& facts) {
   switch (rule) {
 #define SHADECAST_FIELD_RULE(Name, snake_name, Form, when, becomes) \
-  case FieldRule::Name:                                           \
+  case FieldRule::Name:                                             \
     return applies_##snake_name(facts);
 #include "derive/field_rules.def"
 #undef SHADECAST_FIELD_RULE
@@ -138,8 +143,8 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
   }
   if (plan.form != FieldForm::Convert) return plan;
 
-  plan.result_type = Renaming(RenamingTerms{&terms.result_lifetime, nullptr, nullptr, false})
-                         .rename(*facts.type);
+  plan.result_type =
+      Renaming(RenamingTerms{&terms.result_lifetime, nullptr, nullptr, false}).rename(*facts.type);
   plan.source_type =
       Renaming(RenamingTerms{&terms.source_lifetime, &model.may_borrow, nullptr, false})
           .rename(*facts.type);
@@ -153,9 +158,9 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
     // Each type parameter it names, in order, by the trait from itself or from its replacement.
     IdentMap named = type_parameters_named(*facts.type, model.may_borrow);
     for (const IdentMap::Entry& param : named.entries()) {
-      plan.predicates.push_back(
-          conversion_predicate(syntax::type_path_of(param.key),
-                               syntax::type_path_of(param.value ? *param.value : param.key), terms));
+      plan.predicates.push_back(conversion_predicate(
+          syntax::type_path_of(param.key),
+          syntax::type_path_of(param.value ? *param.value : param.key), terms));
     }
     return plan;
   }

@@ -41,8 +41,7 @@ Expansion sc_derive(const tokens::TokenStream& input) {
   syntax::Parsed parsed = syntax::parse_derive_input(input);
   if (parsed.error) {
     Diagnostics diagnostics;
-    diagnostics.error_at(parsed.error->span, MessageId::InputDoesNotParse,
-                         {parsed.error->message});
+    diagnostics.error_at(parsed.error->span, MessageId::InputDoesNotParse, {parsed.error->message});
     return ended(diagnostics);
   }
   return sc_derive_impl(parsed.node);

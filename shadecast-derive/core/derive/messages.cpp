@@ -16,8 +16,7 @@ using tokens::TokenTree;
 namespace {
 
 constexpr MessageInfo kMessages[] = {
-#define SHADECAST_MESSAGE(Name, Kind, points_at, text) \
-  {#Name, MessageKind::Kind, points_at, text},
+#define SHADECAST_MESSAGE(Name, Kind, points_at, text) {#Name, MessageKind::Kind, points_at, text},
 #include "derive/messages.def"
 #undef SHADECAST_MESSAGE
 };

@@ -214,11 +214,13 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
     std::vector<FieldModel>& fields = model.fields.emplace_back();
     fields.reserve(variant.bindings.size());
     for (const structure::Binding& binding : variant.bindings) {
-      bool clone = read_options(*binding.field, OptionPlace::Field, diagnostics).has(OptionId::Clone);
+      bool clone =
+          read_options(*binding.field, OptionPlace::Field, diagnostics).has(OptionId::Clone);
       any_clone = any_clone || clone;
       fields.push_back({&binding, &syntax::field_type(*binding.field), clone, &variant});
     }
   }
+  any_clone = any_clone || model.options.has(OptionId::CloneWhole);
   model.shape = borrowing   ? ImplRule::BorrowingImpl
                 : any_clone ? ImplRule::CloneImpl
                             : ImplRule::CopyImpl;

@@ -20,7 +20,7 @@ using tokens::TokenTree;
 namespace {
 
 constexpr OptionInfo kOptions[] = {
-#define SHADECAST_OPTION(Name, spelling, Place, Form, Attributes, takes)                    \
+#define SHADECAST_OPTION(Name, spelling, Place, Form, Attributes, takes)                         \
   {OptionId::Name, spelling, OptionPlace::Place, OptionForm::Form, OptionAttributes::Attributes, \
    takes},
 #include "derive/options.def"
@@ -130,14 +130,24 @@ void read_string_option(const Node& attribute, const OptionInfo& option, const T
   }
 }
 
-// The options of `#[shadecast(...)]` that count in it alone (`bound`, `crate`).
+// The options that count only in `#[shadecast(...)]`: the bare ones (`clone` on the type) and
+// those with a string (`bound`, `crate`).
 void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPlace place,
                             Options& options, Diagnostics& diagnostics) {
   for (const Node* attribute : attributes) {
     const TokenTree* arguments = syntax::attribute_list(*attribute);
-    if (!arguments || !is_helper_attribute(*attribute) || arguments->stream.size() < 3) continue;
+    if (!arguments || !is_helper_attribute(*attribute)) continue;
     const TokenStream& list = arguments->stream;
-    if (!list[1].is_punct('=') || list[1].spacing != Spacing::Alone) continue;
+    if (list.size() == 1) {
+      for (const OptionInfo& option : kOptions) {
+        if (option.place == place && option.attributes == OptionAttributes::Shadecast &&
+            option.form == OptionForm::Bare && list[0].is_ident(option.spelling)) {
+          options.set(option.id);
+        }
+      }
+      continue;
+    }
+    if (list.size() < 3 || !list[1].is_punct('=') || list[1].spacing != Spacing::Alone) continue;
     for (const OptionInfo& option : kOptions) {
       if (option.place != place || option.attributes != OptionAttributes::Shadecast ||
           option.form != OptionForm::String || !list[0].is_ident(option.spelling)) {

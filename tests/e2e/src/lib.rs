@@ -16,6 +16,7 @@ pub mod json;
 pub mod macro_input;
 pub mod params;
 pub mod renamed_dependency;
+pub mod second_round;
 pub mod static_and_deprecated;
 pub mod syntax_trees;
 pub mod written_forms;

@@ -70,7 +70,10 @@ struct Form {
   int deepest;  // the deepest that expands: one more is refused
 };
 
-bool expands(const std::string& output) { return output.substr(0, 6) == "impl <"; }
+// An impl, not a compile error.
+bool expands(const std::string& output) {
+  return output.rfind("# [ automatically_derived ] impl <", 0) == 0;
+}
 
 // The forms that cost the most stack per level, among types, expressions, patterns and bounds,
 // with the deepest nesting each expands at: an `Option<..>` takes two levels (the type and its

@@ -82,11 +82,15 @@ TEST(ErrorsAtTheField, CopyAndCloneFormsPointAtTheFieldType) {
   Expansion e = sc_derive(lexed.tokens);
   std::vector<const tokens::TokenTree*> out;
   flatten(e.tokens, out);
-  // `* __binding_1` and `__binding_2 . clone ( )` in the arm's expression.
+  // `* __binding_1` and `:: core :: clone :: Clone :: clone ( __binding_2 )` in the arm's
+  // expression (the group opened: `clone`, the group, then `__binding_2`).
   std::size_t copy = 0, clone = 0;
-  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+  for (std::size_t i = 0; i + 2 < out.size(); ++i) {
     if (out[i]->is_punct('*') && out[i + 1]->is_ident("__binding_1")) copy = i;
-    if (out[i]->is_ident("__binding_2") && out[i + 1]->is_punct('.')) clone = i;
+    if (out[i]->is_ident("clone") && out[i + 1]->is_group() &&
+        out[i + 2]->is_ident("__binding_2")) {
+      clone = i - 11;  // the path's first `:`
+    }
   }
   ASSERT_TRUE(copy && clone) << tokens::to_canonical_text(e.tokens);
   auto at = [&](const tokens::TokenTree* t) {
@@ -94,12 +98,12 @@ TEST(ErrorsAtTheField, CopyAndCloneFormsPointAtTheFieldType) {
     tokens::Position p = lexed.source_map.position(t->span);
     return std::pair{p.line, p.column};
   };
-  // The binding at the type's first token, what follows it at its last: the compiler
+  // The binding at the type's first token, what surrounds it at its last: the compiler
   // underlines the whole type.
   EXPECT_EQ(at(out[copy]), (std::pair{3u, 12u}));     // `*`: the `>` of `Vec<u8>`
   EXPECT_EQ(at(out[copy + 1]), (std::pair{3u, 6u}));  // `Vec`
-  EXPECT_EQ(at(out[clone]), (std::pair{4u, 26u}));    // `String`
-  for (std::size_t i = clone + 1; i < clone + 4; ++i) EXPECT_EQ(at(out[i]), (std::pair{4u, 26u}));
+  for (std::size_t i = clone; i < clone + 13; ++i) EXPECT_EQ(at(out[i]), (std::pair{4u, 26u}));
+  EXPECT_EQ(at(out[clone + 13]), (std::pair{4u, 26u}));  // the binding: `String` is one token
 }
 
 }  // namespace
