@@ -152,7 +152,7 @@ extern crate std;
 ///   instead: `this.clone()`, every type parameter bounded by `Clone + 'static`.
 /// - **Two or more lifetime parameters**: a compile error; see Errors.
 ///
-/// In the borrowing impl each field converts one of three ways:
+/// In the borrowing impl each field converts by the first row that fits it:
 ///
 /// | field | generated expression | where bound |
 /// |---|---|---|
@@ -297,7 +297,9 @@ extern crate std;
 ///
 /// Any other form of the option, such as `#[shadecast(clone, may_borrow)]` or
 /// `#[shadecast(may_borrow = T)]`, is ignored without a word; only a malformed list in the
-/// type's `may_borrow(...)`, and a value of `bound` or `crate` that does not parse, are errors.
+/// type's `may_borrow(...)`, a value of `bound` or `crate` that is no string or does not parse,
+/// and `bound` or `crate` given twice or followed by another option in its attribute, are
+/// errors.
 /// `bound` and `crate` count only in attributes named `shadecast`: other derives take options of
 /// the same names.
 ///
