@@ -52,6 +52,7 @@ std::string_view form_name(FieldForm form) {
   switch (form) {
     case FieldForm::Clone:
       return "cloned";
+    case FieldForm::CopyOfType:
     case FieldForm::Copy:
       return "copied";
     case FieldForm::Convert:

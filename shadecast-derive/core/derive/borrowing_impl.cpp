@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "quote/quote.h"
 #include "structure/structure.h"
 #include "syntax/derive_input.h"
+#include "tokens/canonical.h"
 
 namespace shadecast::derive {
 
@@ -161,16 +164,31 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
     switch (plan.form) {
       case FieldForm::Clone:
         return clone_form(name, *field.declared_type);
+      case FieldForm::CopyOfType: {
+        // The type as written: it holds no lifetime but `'static`, and names no parameter.
+        static const quote::Template kCopied(
+            "<#type as #krate::__private::Copied> ::copied(#binding)");
+        return kCopied.expand({Splice::node("type", *field.declared_type),
+                               Splice::tokens("krate", krate_), Splice::tree("binding", name)});
+      }
       case FieldForm::Copy:
         return copy_form(name, *field.declared_type);
       case FieldForm::Refused:
-        diagnostics_.error_over(*plan.refused_at, MessageId::GeneratedLifetimeInBinder,
-                                {syntax::lifetime_ident(*plan.refused_at).text.view()});
+        if (plan.refusal_argument.empty()) {
+          diagnostics_.error_over(*plan.refused_at, plan.refusal);
+        } else {
+          diagnostics_.error_over(*plan.refused_at, plan.refusal, {plan.refusal_argument});
+        }
         return TokenStream();
       case FieldForm::Convert:
         break;
     }
-    where_.add_all(std::move(plan.predicates), {ImplRule::FieldBound, &field, plan.rule});
+    // Fields of the same type need the same bound: it is stated once, for the first of them.
+    for (Node& predicate : plan.predicates) {
+      if (stated_.insert(tokens::to_canonical_text(syntax::to_tokens(predicate))).second) {
+        where_.add(std::move(predicate), {ImplRule::FieldBound, &field, plan.rule});
+      }
+    }
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
     static const quote::Template kCall(
@@ -188,6 +206,8 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
   Diagnostics& diagnostics_;
   ImplTrace* trace_;
   const std::vector<FieldModel>* fields_ = nullptr;
+  // The canonical text of each field bound stated so far.
+  std::set<std::string> stated_;
 };
 
 }  // namespace

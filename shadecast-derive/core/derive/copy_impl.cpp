@@ -18,6 +18,14 @@ namespace {
 // `::core::marker::Copy`, `::core::clone::Clone`: by their full paths, so that a user's own item
 // of the same name in scope, or a crate without the prelude, changes nothing.
 TokenStream std_trait_path(bool clone) {
+  // As for a copied field, `*this` when the `crate` option may name only a re-export of the
+  // trait.
+  static const quote::Template kMove(
+      "#[automatically_derived]"
+      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
+      "where #(#predicates),* {"
+      "    fn shade_cast(this: &'sc Self) -> Self { *this }"
+      "}");
   static const quote::Template kCopy("::core::marker::Copy");
   static const quote::Template kClone("::core::clone::Clone");
   return (clone ? kClone : kCopy).expand({});
@@ -49,11 +57,21 @@ TokenStream copy_impl(const Model& model, ImplTrace* trace) {
   for (const Node& predicate : model.options.bound) where.add(predicate, {ImplRule::BoundOption});
   for (const Node& predicate : model.carried) where.add(predicate, {ImplRule::CarriedPredicate});
 
-  static const quote::Template kCopy(
+  // As for a copied field, `*this` when the `crate` option may name only a re-export of the
+  // trait.
+  static const quote::Template kMove(
       "#[automatically_derived]"
       "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
       "where #(#predicates),* {"
       "    fn shade_cast(this: &'sc Self) -> Self { *this }"
+      "}");
+  static const quote::Template kCopy(
+      "#[automatically_derived]"
+      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
+      "where #(#predicates),* {"
+      "    fn shade_cast(this: &'sc Self) -> Self {"
+      "        <#self_type as #krate::__private::CopiedWhole> ::copied(this)"
+      "    }"
       "}");
   static const quote::Template kClone(
       "#[automatically_derived]"
@@ -62,10 +80,16 @@ TokenStream copy_impl(const Model& model, ImplTrace* trace) {
       "    fn shade_cast(this: &'sc Self) -> Self { ::core::clone::Clone::clone(this) }"
       "}");
   TokenStream krate = trait_crate_path(model);
+  // At the type's name: a type that is not `Copy` is told there how to make it so.
+  TokenTree self_type =
+      TokenTree::ident("Self", tokens::Span::call_site_located_at(model.name->span));
   TokenStream out =
-      (clone ? kClone : kCopy)
+      (clone                              ? kClone
+       : model.options.crate_path.empty() ? kCopy
+                                          : kMove)
           .expand({Splice::nodes("params", params), Splice::tokens("krate", krate),
-                   Splice::tree("name", *model.name), Splice::trees("args", model.arguments),
+                   Splice::tree("self_type", self_type), Splice::tree("name", *model.name),
+                   Splice::trees("args", model.arguments),
                    Splice::nodes("predicates", where.predicates())});
   if (trace) trace->where = std::move(where);
   return out;

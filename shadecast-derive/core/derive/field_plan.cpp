@@ -43,6 +43,15 @@ const Node& without_parentheses(const Node& type) {
 
 bool applies_clone_option(const FieldFacts& facts) { return facts.field.clone; }
 
+bool applies_mutable_reference(const FieldFacts& facts) {
+  const Node& reference = without_parentheses(*facts.type);
+  if (!reference.is(NodeKind::TypeReference)) return false;
+  for (const Node& child : reference.children) {
+    if (child.is_ident("mut")) return true;
+  }
+  return false;
+}
+
 bool applies_nothing_borrowed(const FieldFacts& facts) {
   return !facts.use.mentions_type_param && !facts.use.mentions_borrow;
 }
@@ -85,6 +94,31 @@ bool applies_names_type_parameter(const FieldFacts& facts) { return facts.use.me
 
 // What is left holds a lifetime: nothing borrowed was the other case.
 bool applies_holds_lifetime(const FieldFacts&) { return true; }
+
+// The message of a refused field: the entry of messages.def named as its rule, which every rule
+// of the form Refused must have.
+#define SHADECAST_REFUSAL_Clone(Name)
+#define SHADECAST_REFUSAL_CopyOfType(Name)
+#define SHADECAST_REFUSAL_Copy(Name)
+#define SHADECAST_REFUSAL_Convert(Name)
+#define SHADECAST_REFUSAL_Refused(Name) \
+  case FieldRule::Name:                 \
+    return MessageId::Name;
+MessageId refusal_message(FieldRule rule) {
+  switch (rule) {
+#define SHADECAST_FIELD_RULE(Name, snake_name, Form, when, becomes) SHADECAST_REFUSAL_##Form(Name)
+#include "derive/field_rules.def"
+#undef SHADECAST_FIELD_RULE
+    default:
+      break;
+  }
+  return MessageId::InputDoesNotParse;
+}
+#undef SHADECAST_REFUSAL_Clone
+#undef SHADECAST_REFUSAL_CopyOfType
+#undef SHADECAST_REFUSAL_Copy
+#undef SHADECAST_REFUSAL_Convert
+#undef SHADECAST_REFUSAL_Refused
 
 bool applies(FieldRule rule, const FieldFacts& facts) {
   switch (rule) {
@@ -137,8 +171,19 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
     }
   }
   plan.form = field_rule_info(plan.rule).form;
+  // The `crate` option may name a path that re-exports only the trait (`crate::prelude`), where
+  // the trait crate's hidden helpers are not: the copy is then `*field`.
+  if (plan.form == FieldForm::CopyOfType && !model.options.crate_path.empty()) {
+    plan.form = FieldForm::Copy;
+  }
   if (plan.form == FieldForm::Refused) {
-    plan.refused_at = facts.use.binder_named_like_ours;
+    plan.refusal = refusal_message(plan.rule);
+    if (plan.rule == FieldRule::GeneratedLifetimeInBinder) {
+      plan.refused_at = facts.use.binder_named_like_ours;
+      plan.refusal_argument = syntax::lifetime_ident(*plan.refused_at).text.str();
+    } else {
+      plan.refused_at = field.declared_type;
+    }
     return plan;
   }
   if (plan.form != FieldForm::Convert) return plan;

@@ -2,9 +2,11 @@
 // needs. A pure function of the model and the field.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "derive/field_rules.h"
+#include "derive/messages.h"
 #include "derive/model.h"
 #include "syntax/node.h"
 
@@ -20,8 +22,11 @@ struct FieldPlan {
   // their place: then `bound_by_option`).
   std::vector<syntax::Node> predicates;
   bool bound_by_option = false;
-  // Refused: the node the error points at.
+  // Refused: the message (the entry of messages.def named as the rule), the node it points at and
+  // its argument, if it takes one.
+  MessageId refusal = MessageId::InputDoesNotParse;
   const syntax::Node* refused_at = nullptr;
+  std::string refusal_argument;
 };
 
 // What a plan is made with besides the model: the lifetimes of the two sides, made once per

@@ -14,7 +14,12 @@ enum class FieldRule : std::uint8_t {
 #undef SHADECAST_FIELD_RULE
 };
 
-enum class FieldForm : std::uint8_t { Clone, Copy, Convert, Refused };
+// Clone: `::core::clone::Clone::clone(field)`. CopyOfType: `<T as Copied>::copied(field)`, a copy
+// that names the field's type, so that a type that is not `Copy` is told to mark the field
+// `clone`. Copy: `*field`, for types that are always `Copy` (references, pointers), whose written
+// lifetimes the impl does not declare. Convert: the field type's own impl. Refused: the message
+// of messages.def named as the rule.
+enum class FieldForm : std::uint8_t { Clone, CopyOfType, Copy, Convert, Refused };
 
 struct FieldRuleInfo {
   FieldRule rule;

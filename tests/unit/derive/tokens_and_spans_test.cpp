@@ -78,21 +78,24 @@ void flatten(const tokens::TokenStream& stream, std::vector<const tokens::TokenT
 
 TEST(ErrorsAtTheField, CopyAndCloneFormsPointAtTheFieldType) {
   tokens::Lexed lexed = tokens::lex(
-      "struct S<'a> {\n  a: &'a str,\n  b: Vec<u8>,\n  #[shadecast(clone)] c: String,\n}");
+      "struct S<'a> {\n  a: &'a str,\n  b: Vec<u8>,\n  #[shadecast(clone)] c: String,\n"
+      "  d: &'a [&'a str],\n}");
   Expansion e = sc_derive(lexed.tokens);
   std::vector<const tokens::TokenTree*> out;
   flatten(e.tokens, out);
-  // `* __binding_1` and `:: core :: clone :: Clone :: clone ( __binding_2 )` in the arm's
+  // `* __binding_3`, `< Vec < u8 > as ...` and `:: core :: clone :: Clone :: clone ( __binding_2 )`
+  // in the arm's
   // expression (the group opened: `clone`, the group, then `__binding_2`).
-  std::size_t copy = 0, clone = 0;
+  std::size_t copy = 0, copied = 0, clone = 0;
   for (std::size_t i = 0; i + 2 < out.size(); ++i) {
-    if (out[i]->is_punct('*') && out[i + 1]->is_ident("__binding_1")) copy = i;
+    if (out[i]->is_punct('*') && out[i + 1]->is_ident("__binding_3")) copy = i;
+    if (out[i]->is_punct('<') && out[i + 1]->is_ident("Vec")) copied = i + 1;
     if (out[i]->is_ident("clone") && out[i + 1]->is_group() &&
         out[i + 2]->is_ident("__binding_2")) {
       clone = i - 11;  // the path's first `:`
     }
   }
-  ASSERT_TRUE(copy && clone) << tokens::to_canonical_text(e.tokens);
+  ASSERT_TRUE(copy && copied && clone) << tokens::to_canonical_text(e.tokens);
   auto at = [&](const tokens::TokenTree* t) {
     EXPECT_TRUE(t->span.resolves_at_call_site()) << t->text.str();
     tokens::Position p = lexed.source_map.position(t->span);
@@ -100,8 +103,12 @@ TEST(ErrorsAtTheField, CopyAndCloneFormsPointAtTheFieldType) {
   };
   // The binding at the type's first token, what surrounds it at its last: the compiler
   // underlines the whole type.
-  EXPECT_EQ(at(out[copy]), (std::pair{3u, 12u}));     // `*`: the `>` of `Vec<u8>`
-  EXPECT_EQ(at(out[copy + 1]), (std::pair{3u, 6u}));  // `Vec`
+  EXPECT_EQ(at(out[copy]), (std::pair{5u, 10u}));     // `*`: the `[...]` of `&'a [&'a str]`
+  EXPECT_EQ(at(out[copy + 1]), (std::pair{5u, 6u}));  // `&`
+  // `<Vec<u8> as shadecast::__private::Copied>::copied(..)`: the type as written, at its own
+  // place, where the compiler reports a type that is not `Copy`.
+  EXPECT_EQ(lexed.source_map.position(out[copied]->span).line, 3u);
+  EXPECT_EQ(lexed.source_map.position(out[copied]->span).column, 6u);
   for (std::size_t i = clone; i < clone + 13; ++i) EXPECT_EQ(at(out[i]), (std::pair{4u, 26u}));
   EXPECT_EQ(at(out[clone + 13]), (std::pair{4u, 26u}));  // the binding: `String` is one token
 }
