@@ -147,19 +147,27 @@ extern crate std;
 ///   borrowing impl as well, in which the source type has a parameter of its own in place of each
 ///   borrowing parameter (see `may_borrow` below).
 /// - **Neither**: the copy impl, `impl<'sc, ..> ShadeCast<'sc, Point<..>> for Point<..>`, whose
-///   source is the type itself and whose function is `*this`, with every type parameter bounded
-///   by `Copy + 'static`. The type must be `Copy`. When any field is marked `clone`, it clones
-///   instead: `this.clone()`, every type parameter bounded by `Clone + 'static`.
+///   source is the type itself, copied whole: `where Self: Copy`, every type parameter bounded
+///   by `'static`. The type must be `Copy`. When the type is marked `#[shadecast(clone)]`, or any
+///   field is, it clones the whole value instead, `where Self: Clone`.
 /// - **Two or more lifetime parameters**: a compile error; see Errors.
 ///
 /// In the borrowing impl each field converts by the first row that fits it:
 ///
-/// | field | generated expression | where bound |
-/// |---|---|---|
-/// | marked `#[shadecast(clone)]` | `field.clone()` | none |
-/// | a shared reference to data that holds a lifetime or a trait object (`&'a [&'a str]`, `&'a Node<'a>`, `&'a dyn Display`, `&'a &'static str`), or a function pointer (`for<'b> fn(&'b str) -> &'b str`), naming no borrowing parameter | `*field`: a copy, which the compiler shortens | none |
-/// | type holds a lifetime other than `'static`, or names a type parameter | `<R as ShadeCast<'sc, S>>::shade_cast(field)` | `R: ShadeCast<'sc, S>` when the type names a type parameter |
-/// | anything else (`u64`, `&'static str`, `[u8; 4]`) | `*field`: a copy | none |
+/// <!-- field rules: generated from field_rules.def -->
+/// | the field | becomes |
+/// |---|---|
+/// | is marked `#[shadecast(clone)]` | `::core::clone::Clone::clone(field)`, and no bound: for owned fields (`String`, `Vec<u8>`) of a type with a lifetime |
+/// | is a unique reference (`&'a mut T`) | a compile error at the field: a view is made from a shared reference to its source and can never hold a unique one |
+/// | holds no lifetime but `'static` and names no type parameter (`u32`, `&'static str`, `[u8; 4]`, a `Copy` struct) | `<T as Copied>::copied(field)`, a copy; a type that is not `Copy` is told to mark the field `clone` |
+/// | is a shared reference to data that holds a lifetime or a trait object (`&'a [&'a str]`, `&'a Node<'a>`, `&'a dyn Display`, `&'a &'static str`), and names no borrowing parameter | `*field`, a copy: a shared reference is `Copy`, and the compiler shortens the lifetimes inside it |
+/// | is a function pointer (`for<'b> fn(&'b str) -> &'b str`) that names no borrowing parameter | `*field`, a copy: a function pointer is `Copy`, and a bound on it would read its binder as the bound's own |
+/// | is a raw pointer (`*const T`, `*mut Vec<T>`) that names no borrowing parameter | `*field`, a copy: a raw pointer is `Copy`, and the trait has no impl for it |
+/// | declares `'sc`, `'sc_inner` or `'sc_any` in a `for<...>` binder of its own | a compile error at that lifetime: the impl declares lifetimes of those names |
+/// | names the type itself (`Box<Expr<'a, Ann>>` in `Expr`, `Vec<Self>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)`, and for each type parameter it names the bound `T: ShadeCast<'sc, T>` (`T: ShadeCast<'sc, SCParamCT>` when `T` borrows) in place of a bound on its own type, which the compiler could only prove from the impl itself |
+/// | names a type parameter (`T`, `Vec<T>`, `Cow<'a, T>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)`, and the bound `R: ShadeCast<'sc, S>` (`R: ShadeCast<'sc, R>` when the type holds no lifetime and names no borrowing parameter) |
+/// | holds a lifetime other than `'static` (`&'a str`, `Cow<'a, str>`, `Vec<&'a str>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)` |
+/// <!-- end of field rules -->
 ///
 /// Here `R` is the field's type with every lifetime written `'sc` (the result's field) and `S`
 /// the same type with every lifetime written `'sc_inner` and every borrowing parameter replaced
@@ -275,7 +283,8 @@ extern crate std;
 /// - `#[shadecast(clone)]` on a field: convert the field by `clone()` instead of a copy or a
 ///   conversion, for an owned field (`String`, `Vec<u8>`) of a type with a lifetime; the field
 ///   adds no bound. In a type without lifetime, one such field makes the whole impl clone the
-///   value instead of copying it.
+///   value instead of copying it; so does `#[shadecast(clone)]` on such a type itself, for one
+///   that is `Clone` but not `Copy` and has no field to mark (a fieldless enum).
 /// - `#[shadecast(may_borrow)]` on a type parameter: the parameter may hold borrows itself. The
 ///   source type gets a parameter of its own in its place, named `SCParamC` and the parameter's
 ///   name, and the impl requires `T: ShadeCast<'sc, SCParamCT>` and
@@ -288,7 +297,8 @@ extern crate std;
 ///
 /// - `#[shadecast(bound = "...")]` on the type: the where-clause predicates in the string
 ///   (possibly none) stand in place of the bounds that the fields would add (in a type without a
-///   lifetime, of the generated `Copy + 'static` bounds). The type's own `where` clause and the
+///   lifetime, of the generated `'static` bounds; `Self: Copy` or `Self: Clone` stays, since the
+///   impl's body needs it). The type's own `where` clause and the
 ///   bounds of `may_borrow` parameters stay. The predicates are written in the impl's terms:
 ///   `'sc` for the result's lifetime, `'sc_inner` for the source's.
 /// - `#[shadecast(crate = "...")]` on the type: the impl names the trait through this path
@@ -462,9 +472,10 @@ extern crate std;
 ///   "cannot find trait `ShadeCast` in module `shadecast`", since the impl names the trait as
 ///   `shadecast::ShadeCast`. Name the crate from the root with `#[shadecast(crate =
 ///   "::shadecast")]`.
-/// - The copy impl of a type without a lifetime bounds its type parameters by `Copy + 'static`,
-///   so converting one whose argument is not `Copy` fails where `shade_cast` is called ("the
-///   trait bound `String: Copy` is not satisfied"); mark a field `clone` for `Clone + 'static`.
+/// - The copy impl of a generic type without a lifetime requires the type to be `Copy` (`where
+///   Self: Copy`), so converting one whose argument makes it not `Copy` fails where `shade_cast`
+///   is called ("the trait bound `Wrapper<String>: Copy` is not satisfied"); derive `Clone` and
+///   mark the type `#[shadecast(clone)]` to clone it instead.
 ///
 ///   ```compile_fail,E0277
 ///   use shadecast::ShadeCast;
