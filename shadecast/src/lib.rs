@@ -618,8 +618,8 @@ pub mod __private {
                    `Copy`",
         label = "`{Self}` is not `Copy`",
         note = "derive `Clone` and `Copy` for it: `#[derive(Clone, Copy, ShadeCast)]`",
-        note = "or, to clone the value instead, derive `Clone` for it and mark a field \
-                `#[shadecast(clone)]`"
+        note = "or, to clone the value instead, derive `Clone` for it and mark the type (or a \
+                field) `#[shadecast(clone)]`"
     )]
     pub trait CopiedWhole: Sized {
         /// `*self`.

@@ -28,4 +28,4 @@ impl<'sc> shadecast::ShadeCast<'sc, Label> for Label {
 }
 //~ ERROR 26:10 `Label` has no lifetime, so derive(ShadeCast) copies it whole, but it is not `Copy`
 //~| derive `Clone` and `Copy` for it: `#[derive(Clone, Copy, ShadeCast)]`
-//~| derive `Clone` for it and mark a field `#[shadecast(clone)]`
+//~| derive `Clone` for it and mark the type (or a field) `#[shadecast(clone)]`
