@@ -159,10 +159,13 @@ extern crate std;
 /// |---|---|
 /// | is marked `#[shadecast(clone)]` | `::core::clone::Clone::clone(field)`, and no bound: for owned fields (`String`, `Vec<u8>`) of a type with a lifetime |
 /// | is a unique reference (`&'a mut T`) | a compile error at the field: a view is made from a shared reference to its source and can never hold a unique one |
-/// | holds no lifetime but `'static` and names no type parameter (`u32`, `&'static str`, `[u8; 4]`, a `Copy` struct) | `<T as Copied>::copied(field)`, a copy; a type that is not `Copy` is told to mark the field `clone` |
+/// | holds no lifetime but `'static`, names no type parameter, and is built only of primitive types, shared references, `Option`, tuples and arrays (`u32`, `&'static str`, `[u8; 4]`, `Option<(u16, char)>`) | `*field`, a copy: such a type is always `Copy` |
+/// | holds no lifetime but `'static` and names no type parameter (`String`, a `Copy` struct, `Rc<str>`) | `<T as Copied>::copied(field)`, a copy; a type that is not `Copy` is told to mark the field `clone` |
 /// | is a shared reference to data that holds a lifetime or a trait object (`&'a [&'a str]`, `&'a Node<'a>`, `&'a dyn Display`, `&'a &'static str`), and names no borrowing parameter | `*field`, a copy: a shared reference is `Copy`, and the compiler shortens the lifetimes inside it |
 /// | is a function pointer (`for<'b> fn(&'b str) -> &'b str`) that names no borrowing parameter | `*field`, a copy: a function pointer is `Copy`, and a bound on it would read its binder as the bound's own |
 /// | is a raw pointer (`*const T`, `*mut Vec<T>`) that names no borrowing parameter | `*field`, a copy: a raw pointer is `Copy`, and the trait has no impl for it |
+/// | is built only of shared references, primitive types, `Option`, tuples and arrays, one of its references to data that holds a lifetime (`Option<&'a [&'a str]>`, `(&'a Node<'a>, u32)`), and names no borrowing parameter | `*field`, a copy: the whole is `Copy`, and the compiler shortens the lifetimes inside it |
+/// | is a `Vec`, `VecDeque`, `Box` or `Box<[_]>` of such a whole (`Vec<&'a Node<'a>>`, `Box<[(&'a Node<'a>, u32)]>`) | `::core::clone::Clone::clone(field)`: a clone of the references, which the compiler shortens, and no more allocation than converting element by element |
 /// | declares `'sc`, `'sc_inner` or `'sc_any` in a `for<...>` binder of its own | a compile error at that lifetime: the impl declares lifetimes of those names |
 /// | names the type itself (`Box<Expr<'a, Ann>>` in `Expr`, `Vec<Self>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)`, and for each type parameter it names the bound `T: ShadeCast<'sc, T>` (`T: ShadeCast<'sc, SCParamCT>` when `T` borrows) in place of a bound on its own type, which the compiler could only prove from the impl itself |
 /// | names a type parameter (`T`, `Vec<T>`, `Cow<'a, T>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)`, and the bound `R: ShadeCast<'sc, S>` (`R: ShadeCast<'sc, R>` when the type holds no lifetime and names no borrowing parameter) |
@@ -239,10 +242,12 @@ extern crate std;
 /// other's impl, and the compiler reports an overflow where `shade_cast` is called. State their
 /// bounds with `bound` (below).
 ///
-/// What still needs `clone`: a reference to data that holds a lifetime, nested inside another
-/// type (`Option<&'a [&'a str]>`, `Option<&'a Self>`): the trait's impl for references needs the
-/// same data type on both sides, while a clone of such a field copies only references, which
-/// the compiler shortens.
+/// A reference to data that holds a lifetime, nested inside another type, is copied or cloned
+/// with the whole field when the field holds nothing else that converts (`Option<&'a Self>`,
+/// `Vec<&'a Node<'a>>`, see the table): the trait's impl for references needs the same data type
+/// on both sides, while a copy or clone of such a field copies only references, which the
+/// compiler shortens. Beside a type that converts (`Vec<(&'a Node<'a>, Cow<'a, str>)>`) it still
+/// needs `clone` on the field, which clones the `Cow`s too.
 ///
 /// ```
 /// use shadecast::ShadeCast;
@@ -250,7 +255,6 @@ extern crate std;
 /// #[derive(ShadeCast)]
 /// struct Node<'a> {
 ///     name: &'a str,
-///     #[shadecast(clone)]
 ///     parent: Option<&'a Self>,
 /// }
 ///
@@ -463,11 +467,18 @@ extern crate std;
 ///   let view: Labeled<Cow<'_, str>> = ShadeCast::shade_cast(&owned);
 ///   ```
 ///
-/// - A shared reference to data that holds a lifetime, inside another type (`Option<&'a [&'a
-///   str]>`, `Vec<&'a Node<'a>>`): "lifetime may not live long enough", at the derive, since the
-///   impl for references keeps the referenced type, whose lifetimes would have to shorten. Mark
-///   the field `#[shadecast(clone)]`; for an `Option` of a reference the clone copies the
-///   reference only.
+/// - A field whose type converts only if a type inside it gives up a lifetime it keeps:
+///   "lifetime may not live long enough", at the field. A lifetime-free generic type given a
+///   borrowed argument (`Pair<&'a str>`, copied whole, needs `T: 'static`): mark its parameter
+///   `#[shadecast(may_borrow)]`. A `Cow` of borrowed items (`Cow<'a, [Attr<'a>]>`): hold a
+///   `Vec<Attr<'a>>`. A reference to data holding a lifetime beside a type that converts
+///   (`Vec<(&'a Node<'a>, Cow<'a, str>)>`): mark the field `#[shadecast(clone)]`.
+/// - A view holding a type whose `may_borrow` parameter is given a borrowed argument
+///   (`Pair<&'a str>` with `struct Pair<#[shadecast(may_borrow)] T>`): "requires that `'sc` must
+///   outlive `'sc_inner`", at the field, since the impl also asks for the way back, `&'sc_inner
+///   str` from `&'sc str`. Mark the field `#[shadecast(clone)]`. (The way back stays: without it
+///   `Pair<_>` could not be inferred from `Pair<u32>`, nor a hand-written impl accepted beside
+///   the derived one.)
 /// - A module, type or type parameter named `shadecast` in scope where the type is defined:
 ///   "cannot find trait `ShadeCast` in module `shadecast`", since the impl names the trait as
 ///   `shadecast::ShadeCast`. Name the crate from the root with `#[shadecast(crate =

@@ -111,6 +111,32 @@ struct AtTheField {
   Span last;
 };
 
+// "Errors at the field" for a conversion: the borrow checker reports a region error of the call
+// at the span of its qualified path, from `<` to `shade_cast`. The generated tokens (those at the
+// bare call site) resolve there still, but are located at the field's type: the first at its
+// first token, every other at its last, so that the error underlines the whole type.
+TokenStream located_at_the_field(const TokenStream& call, Span first, Span last) {
+  bool at_first = true;
+  auto locate = [&](auto& self, const TokenStream& stream) -> TokenStream {
+    TokenStream out;
+    out.reserve(stream.size());
+    for (const TokenTree& token : stream) {
+      Span span = token.span;
+      if (span == Span::call_site()) span = at_first ? first : last;
+      at_first = false;
+      if (token.is_group()) {
+        out.push_group(token.delimiter, self(self, token.stream), span);
+      } else {
+        TokenTree located = token;
+        located.span = span;
+        out.push_back(std::move(located));
+      }
+    }
+    return out;
+  };
+  return locate(locate, call);
+}
+
 // `*__binding_0`.
 TokenStream copy_form(const TokenTree& binding, const Node& declared) {
   AtTheField at(declared);
@@ -193,8 +219,11 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
     // its own, hence the blank.
     static const quote::Template kCall(
         "<#result as #krate::ShadeCast<'sc, #source>> ::shade_cast(#binding)");
-    return kCall.expand({Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
-                         Splice::node("source", plan.source_type), Splice::tree("binding", name)});
+    AtTheField at(*field.declared_type);
+    return located_at_the_field(
+        kCall.expand({Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
+                      Splice::node("source", plan.source_type), Splice::tree("binding", name)}),
+        at.first, at.last);
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "derive/field_plan.h"
 
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "derive/predicates.h"
@@ -29,6 +31,8 @@ struct FieldFacts {
   // on and renamed like the type written out.
   const Node* type;
   TypeParameterUse use;
+  // Every type parameter's name, with its replacement name when it borrows.
+  const IdentMap& may_borrow;
 };
 
 // The type inside parentheses and invisible groups: `fn()` of `(fn())`.
@@ -80,6 +84,128 @@ bool applies_copied_fn_pointer(const FieldFacts& facts) {
 bool applies_copied_raw_pointer(const FieldFacts& facts) {
   return without_parentheses(*facts.type).is(NodeKind::TypePtr) &&
          !facts.use.mentions_borrowing_param;
+}
+
+// ---- Types copied or cloned whole by their shape ----
+
+// `Name<T>` of one segment and one type argument, `Name` one of `names`: `T`; else null.
+const Node* only_type_argument(const Node& type, std::initializer_list<std::string_view> names) {
+  if (!type.is(NodeKind::TypePath) || type.children.size() != 1) return nullptr;
+  const Node& path = type.children.front();
+  if (!path.is(NodeKind::Path) || path.children.size() != 1) return nullptr;
+  const Node& segment = path.children.front();
+  if (segment.children.size() != 2 || !segment.children[1].is(NodeKind::GenericArgs)) {
+    return nullptr;
+  }
+  const TokenTree& name = segment.children[0].token;
+  bool named = false;
+  for (std::string_view candidate : names) named = named || name.is_ident(candidate);
+  if (!named) return nullptr;
+  const Node* argument = nullptr;
+  for (const Node& child : segment.children[1].children) {
+    if (child.is_token()) continue;
+    if (argument || child.is(NodeKind::Lifetime) || child.is(NodeKind::ConstArg) ||
+        child.is(NodeKind::AssocType) || child.is(NodeKind::AssocConst) ||
+        child.is(NodeKind::AssocConstraint)) {
+      return nullptr;
+    }
+    argument = &child;
+  }
+  return argument;
+}
+
+bool is_primitive(const Node& type) {
+  const TokenTree* name = syntax::bare_identifier(type);
+  if (!name || name->raw) return false;
+  for (std::string_view primitive :
+       {"bool", "char", "u8", "u16", "u32", "u64", "u128", "usize", "i8", "i16", "i32", "i64",
+        "i128", "isize", "f32", "f64"}) {
+    if (name->text == primitive) return true;
+  }
+  return false;
+}
+
+// What a type made of shared references, primitive types, `Option`, tuples and arrays holds.
+struct CopyShape {
+  bool copy = true;            // every part is one of those
+  bool copied_reference = false;  // one of its references is one the reference rule copies
+};
+
+// A shared reference that the copied_reference rule copies: to data that holds a lifetime or a
+// trait object, naming no borrowing parameter.
+bool is_copied_reference(const Node& reference, const IdentMap& may_borrow) {
+  TypeParameterUse use = check_type_for_parameters(reference, may_borrow);
+  if (use.mentions_borrowing_param) return false;
+  std::size_t own_lifetime = 0;
+  for (const Node& child : reference.children) {
+    if (child.is(NodeKind::Lifetime)) own_lifetime = 1;
+  }
+  return use.lifetimes_and_trait_objects > own_lifetime;
+}
+
+void read_copy_shape(const Node& written, const IdentMap& may_borrow, CopyShape& shape) {
+  const Node& type = without_parentheses(written);
+  if (type.is(NodeKind::TypeReference)) {
+    for (const Node& child : type.children) {
+      if (child.is_ident("mut")) shape.copy = false;
+    }
+    // A reference naming a borrowing parameter converts: its source holds another type.
+    if (check_type_for_parameters(type, may_borrow).mentions_borrowing_param) shape.copy = false;
+    if (shape.copy && is_copied_reference(type, may_borrow)) shape.copied_reference = true;
+    return;
+  }
+  if (type.is(NodeKind::TypeArray)) {
+    // The element, before `;` and the length.
+    read_copy_shape(type.children.front().children.front(), may_borrow, shape);
+    return;
+  }
+  if (type.is(NodeKind::TypeTuple)) {
+    for (const Node& element : type.children.front().children) {
+      if (!element.is_token()) read_copy_shape(element, may_borrow, shape);
+    }
+    return;
+  }
+  if (const Node* inner = only_type_argument(type, {"Option"})) {
+    read_copy_shape(*inner, may_borrow, shape);
+    return;
+  }
+  if (!is_primitive(type)) shape.copy = false;
+}
+
+CopyShape copy_shape(const Node& type, const IdentMap& may_borrow) {
+  CopyShape shape;
+  read_copy_shape(type, may_borrow, shape);
+  return shape;
+}
+
+// Always `Copy` by its shape, so that the copy needs no check through the trait crate's `Copied`
+// (which costs the user's compile about 10 µs a field). A type of the user's named like a
+// primitive is then not told to mark the field `clone`; the compiler's move error remains.
+bool applies_copied_primitive(const FieldFacts& facts) {
+  return !facts.use.mentions_type_param && !facts.use.mentions_borrow &&
+         copy_shape(*facts.type, facts.may_borrow).copy;
+}
+
+// A `Copy` whole of such parts: the compiler shortens the lifetimes inside a copy of it.
+bool applies_copied_by_shape(const FieldFacts& facts) {
+  CopyShape shape = copy_shape(*facts.type, facts.may_borrow);
+  return shape.copy && shape.copied_reference;
+}
+
+// `Vec`, `VecDeque`, `Box` and `Box<[_]>` of such a whole: covariant and `Clone`, so that a clone
+// of the references gives the shorter-lived result without converting element by element.
+bool applies_cloned_by_shape(const FieldFacts& facts) {
+  const Node* element =
+      only_type_argument(without_parentheses(*facts.type), {"Vec", "VecDeque", "Box"});
+  if (!element) return false;
+  const Node& inner = without_parentheses(*element);
+  if (inner.is(NodeKind::TypeSlice)) {
+    for (const Node& child : inner.children.front().children) {
+      if (!child.is_token()) element = &child;
+    }
+  }
+  CopyShape shape = copy_shape(*element, facts.may_borrow);
+  return shape.copy && shape.copied_reference;
 }
 
 bool applies_generated_lifetime_in_binder(const FieldFacts& facts) {
@@ -151,7 +277,7 @@ const FieldRuleInfo& field_rule_info(FieldRule rule) {
 }
 
 FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerms& terms) {
-  FieldFacts facts{field, field.declared_type, {}};
+  FieldFacts facts{field, field.declared_type, {}, model.may_borrow};
   Node written_out;
   if (!field.clone) {
     facts.use = check_type_for_parameters(*field.declared_type, model.may_borrow, model.name);

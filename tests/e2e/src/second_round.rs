@@ -85,3 +85,70 @@ mod tests {
         assert_eq!(Kind::shade_cast(&Kind::Binary), Kind::Binary);
     }
 }
+
+/// A syntax tree allocated in an arena, its nodes referring to each other by shared reference:
+/// the containers of such references are copied or cloned whole, the compiler shortening the
+/// lifetimes inside them; the `Cow`s beside such a reference still convert, and borrow.
+pub mod arena_tree {
+    use std::borrow::Cow;
+    use std::collections::VecDeque;
+
+    use shadecast::ShadeCast;
+
+    #[derive(Debug, ShadeCast)]
+    pub struct Node<'a> {
+        pub name: &'a str,
+        pub children: &'a [&'a Node<'a>],
+    }
+
+    #[derive(ShadeCast)]
+    pub struct Scope<'a> {
+        pub parent: Option<&'a Scope<'a>>,
+        pub names: Option<&'a [&'a str]>,
+        pub first: (&'a Node<'a>, u32),
+        pub corners: [Option<&'a Node<'a>>; 2],
+        pub nodes: Vec<&'a Node<'a>>,
+        pub pending: VecDeque<&'a Node<'a>>,
+        pub boxed: Box<[(&'a Node<'a>, &'a str)]>,
+        pub labels: Vec<(&'a str, Cow<'a, str>)>,
+    }
+
+    #[cfg(test)]
+    mod tests {
+        use super::*;
+
+        #[test]
+        fn containers_of_references_are_copied_or_cloned_and_cows_borrow() {
+            let leaf = Node { name: "leaf", children: &[] };
+            let children = [&leaf];
+            let root = Node { name: "root", children: &children };
+            let names = ["x", "y"];
+            let scope: Scope<'_> = Scope {
+                parent: None,
+                names: Some(&names),
+                first: (&root, 7),
+                corners: [Some(&leaf), None],
+                nodes: vec![&root, &leaf],
+                pending: VecDeque::from([&leaf]),
+                boxed: vec![(&root, "r")].into_boxed_slice(),
+                labels: vec![("k", Cow::Owned("owned label".to_string()))],
+            };
+            let view: Scope<'_> = ShadeCast::shade_cast(&scope);
+            assert!(std::ptr::eq(view.first.0, &root));
+            assert_eq!(view.first.1, 7);
+            assert!(std::ptr::eq(view.names.unwrap(), &names));
+            assert!(std::ptr::eq(view.corners[0].unwrap(), &leaf));
+            assert!(std::ptr::eq(view.nodes[1], &leaf));
+            assert_ne!(view.nodes.as_ptr(), scope.nodes.as_ptr(), "a clone of the vector");
+            assert!(std::ptr::eq(view.pending[0], &leaf));
+            assert!(std::ptr::eq(view.boxed[0].0, &root));
+            assert_eq!(view.nodes[0].children[0].name, "leaf");
+            match (&view.labels[0].1, &scope.labels[0].1) {
+                (Cow::Borrowed(label), Cow::Owned(owned)) => {
+                    assert_eq!(label.as_ptr(), owned.as_ptr())
+                }
+                _ => panic!("the label must borrow from the source"),
+            }
+        }
+    }
+}
