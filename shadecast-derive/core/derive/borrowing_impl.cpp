@@ -27,21 +27,44 @@ using tokens::TokenTree;
 
 namespace {
 
-// The lifetimes and renamings of one borrowing impl: the result type's terms, the source
-// type's, and those of a predicate stated for every lifetime.
+// `'<prefix>` for every lifetime; or, when the type merges its lifetimes, `'<prefix>_<name>`
+// for each.
+LifetimeMap lifetime_terms(const Model& model, std::string_view prefix) {
+  if (!model.merges_lifetimes()) return LifetimeMap(custom_lt("'" + std::string(prefix)));
+  return LifetimeMap(std::string(prefix) + "_", model.lifetimes);
+}
+
+// The lifetimes and renamings of one borrowing impl: the result type's terms (every lifetime
+// `'sc`), the source type's, and those of a predicate stated for every lifetime.
 struct Sides {
   explicit Sides(const Model& model, const Node* self_type)
-      : to_result({&result_lifetime, nullptr, self_type, false}),
-        to_source({&source_lifetime, &model.may_borrow, self_type, false}),
-        to_any({&any_lifetime, nullptr, self_type, false}) {}
+      : source_lifetimes(lifetime_terms(model, "sc_inner")),
+        any_lifetimes(lifetime_terms(model, "sc_any")),
+        to_result({&result_lifetimes, nullptr, self_type, false}),
+        to_source({&source_lifetimes, &model.may_borrow, self_type, false}),
+        to_any({&any_lifetimes, nullptr, self_type, false}) {}
 
-  Node result_lifetime = custom_lt("'sc");
-  Node source_lifetime = custom_lt("'sc_inner");
-  Node any_lifetime = custom_lt("'sc_any");
+  // `'sc`.
+  const Node& result_lifetime() const { return result_lifetimes.lifetimes().front(); }
+  // `'sc_inner`; of merged lifetimes, the first one's.
+  const Node& source_lifetime() const { return source_lifetimes.lifetimes().front(); }
+
+  LifetimeMap result_lifetimes{custom_lt("'sc")};
+  LifetimeMap source_lifetimes;
+  LifetimeMap any_lifetimes;
   Renaming to_result;
   Renaming to_source;
   Renaming to_any;
 };
+
+// The lifetimes of `map` that `node` names, in the map's order.
+std::vector<Node> lifetimes_named(const Node& node, const LifetimeMap& map) {
+  std::vector<Node> named;
+  for (const Node& lifetime : map.lifetimes()) {
+    if (names_lifetime(node, syntax::lifetime_ident(lifetime).text)) named.push_back(lifetime);
+  }
+  return named;
+}
 
 // Whether a type parameter's bound or a carried predicate names `Self`: only then are they
 // renamed with `Self` written out.
@@ -73,8 +96,11 @@ void add_definition_predicates(const Model& model, Sides& sides, WhereClause& wh
   for (const Node& predicate : model.carried) {
     bool changed = false;
     Node result = sides.to_result.rename(predicate, &changed);
-    if (model.lifetime && changed && !names_borrowing_param(predicate, model.may_borrow)) {
-      where.add(for_every_lifetime(sides.to_any.rename(predicate), sides.any_lifetime),
+    if (!model.lifetimes.empty() && changed &&
+        !names_borrowing_param(predicate, model.may_borrow)) {
+      Node any = sides.to_any.rename(predicate);
+      std::vector<Node> binder = lifetimes_named(any, sides.any_lifetimes);
+      where.add(for_every_lifetime(std::move(any), std::move(binder)),
                 {ImplRule::CarriedForEveryLifetime});
       continue;
     }
@@ -96,6 +122,38 @@ void add_definition_predicates(const Model& model, Sides& sides, WhereClause& wh
     where.add(type_predicate(syntax::type_path_of(*param.name), std::move(bounds)),
               {ImplRule::BoundInSourceTerms});
   }
+  for (const Node* predicate : model.lifetime_predicates) {
+    where.add(sides.to_source.rename(*predicate), {ImplRule::LifetimeBoundForSource});
+  }
+}
+
+// The impl's lifetimes beside `'sc`: `'sc_inner`; or, when the type merges its lifetimes, each
+// one's own with the bounds it is declared with, in the source's terms (`'sc_inner_arena:
+// 'sc_inner_src`).
+std::vector<Node> source_lifetime_params(const Model& model, Sides& sides) {
+  std::vector<Node> params;
+  if (!model.merges_lifetimes()) {
+    params.push_back(sides.source_lifetime());
+    return params;
+  }
+  params.reserve(model.lifetimes.size());
+  for (const GenericParam& param : model.params) {
+    if (param.is(NodeKind::LifetimeParam)) {
+      params.push_back(sides.to_source.rename(declared_param(param)));
+    }
+  }
+  return params;
+}
+
+// Each of the type's lifetimes as `map` writes it, each followed by `,`, before the type's
+// other arguments: `'sc,`, `'sc_inner,`, or `'sc_inner_src, 'sc_inner_arena,`.
+TokenStream lifetime_arguments(const Model& model, const LifetimeMap& map) {
+  TokenStream out;
+  for (const TokenTree* name : model.lifetimes) {
+    out.append(syntax::to_tokens(map.of(name->text)));
+    out.push_punct(',', Spacing::Alone, Span::call_site());
+  }
+  return out;
 }
 
 // "Errors at the field": the copy and clone forms resolve at the call site but point at the
@@ -248,7 +306,7 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
 
   TokenStream krate = trait_crate_path(model);
   TokenStream path = trait_path(model);
-  PlanTerms terms{sides.result_lifetime, sides.source_lifetime, path};
+  PlanTerms terms{sides.result_lifetime(), sides.result_lifetimes, sides.source_lifetimes, path};
   structure::Builder builder;
   FieldConversions conversions(model, terms, krate, builder, where, diagnostics, trace);
   TokenStream arms = builder.each_variant_arm(model.structure, conversions);
@@ -267,7 +325,7 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
     params.push_back(sides.to_result.rename(declared));
     if (!param.replacement) continue;
     std::vector<Node> way_back;
-    way_back.push_back(sides.source_lifetime);
+    way_back.push_back(sides.source_lifetime());
     way_back.push_back(syntax::type_path_of(*param.name));
     std::vector<Node> bounds;
     bounds.push_back(trait_bound(path, std::move(way_back)));
@@ -283,16 +341,15 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
   }
   for (Node& replacement : replacement_params) params.push_back(std::move(replacement));
 
-  TokenStream allow_deprecated, result_lifetime, source_lifetime;
+  TokenStream allow_deprecated;
   if (model.deprecated) allow_deprecated = quote::quote("#[allow(deprecated)]", {});
-  if (model.lifetime_count == 1) {
-    result_lifetime = quote::quote("'sc,", {});
-    source_lifetime = quote::quote("'sc_inner,", {});
-  }
+  TokenStream result_lifetime = lifetime_arguments(model, sides.result_lifetimes);
+  TokenStream source_lifetime = lifetime_arguments(model, sides.source_lifetimes);
+  std::vector<Node> inner_params = source_lifetime_params(model, sides);
   static const quote::Template kImpl(
       "#allow_deprecated "
       "#[automatically_derived]"
-      "impl<'sc, 'sc_inner, #(#params),*>"
+      "impl<'sc, #(#source_lifetime_params,)* #(#params),*>"
       "    #krate::ShadeCast<'sc, #name<#source_lifetime #(#source_args),*>>"
       "    for #name<#result_lifetime #(#args),*>"
       "where #(#predicates,)* {"
@@ -301,7 +358,9 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
       "    }"
       "}");
   TokenStream out = kImpl.expand(
-      {Splice::tokens("allow_deprecated", allow_deprecated), Splice::nodes("params", params),
+      {Splice::tokens("allow_deprecated", allow_deprecated),
+       Splice::nodes("source_lifetime_params", inner_params),
+       Splice::nodes("params", params),
        Splice::tokens("krate", krate), Splice::tree("name", *model.name),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", model.source_arguments),

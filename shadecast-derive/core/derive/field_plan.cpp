@@ -280,12 +280,14 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
   FieldFacts facts{field, field.declared_type, {}, model.may_borrow};
   Node written_out;
   if (!field.clone) {
-    facts.use = check_type_for_parameters(*field.declared_type, model.may_borrow, model.name);
+    facts.use = check_type_for_parameters(*field.declared_type, model.may_borrow, model.name,
+                                          model.merged_lifetimes());
     if (facts.use.names_self) {
       written_out = Renaming(RenamingTerms{nullptr, nullptr, &model.the_type(), true})
                         .rename(*field.declared_type);
       facts.type = &written_out;
-      facts.use = check_type_for_parameters(written_out, model.may_borrow, model.name);
+      facts.use = check_type_for_parameters(written_out, model.may_borrow, model.name,
+                                            model.merged_lifetimes());
     }
   }
   FieldPlan plan;
@@ -314,10 +316,10 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
   }
   if (plan.form != FieldForm::Convert) return plan;
 
-  plan.result_type =
-      Renaming(RenamingTerms{&terms.result_lifetime, nullptr, nullptr, false}).rename(*facts.type);
+  plan.result_type = Renaming(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false})
+                         .rename(*facts.type);
   plan.source_type =
-      Renaming(RenamingTerms{&terms.source_lifetime, &model.may_borrow, nullptr, false})
+      Renaming(RenamingTerms{&terms.source_lifetimes, &model.may_borrow, nullptr, false})
           .rename(*facts.type);
   if (plan.rule == FieldRule::HoldsLifetime) return plan;
   // The `bound` option's predicates stand in place of all that the fields would add.

@@ -8,6 +8,7 @@
 #include "derive/field_rules.h"
 #include "derive/messages.h"
 #include "derive/model.h"
+#include "derive/renaming.h"
 #include "syntax/node.h"
 
 namespace shadecast::derive {
@@ -33,7 +34,10 @@ struct FieldPlan {
 // derive.
 struct PlanTerms {
   const syntax::Node& result_lifetime;  // `'sc`
-  const syntax::Node& source_lifetime;  // `'sc_inner`
+  // What lifetimes become in the result (`'sc`) and in the source (`'sc_inner`, or each of
+  // merged lifetimes its own).
+  const LifetimeMap& result_lifetimes;
+  const LifetimeMap& source_lifetimes;
   // `shadecast::ShadeCast`, or the path the `crate` option gives, then `::ShadeCast`.
   const tokens::TokenStream& trait_path;
 };

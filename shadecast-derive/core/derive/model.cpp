@@ -16,15 +16,6 @@ using tokens::TokenTree;
 
 namespace {
 
-// Whether the lifetime `name` is written anywhere in `node`.
-bool names_lifetime(const Node& node, const tokens::TokenText& name) {
-  if (node.is(NodeKind::Lifetime)) return syntax::lifetime_ident(node).text == name;
-  for (const Node& child : node.children) {
-    if (names_lifetime(child, name)) return true;
-  }
-  return false;
-}
-
 // Whether one of `bounds` is a trait bound that names the type's lifetime (`Lookup<'a>`).
 // Outlives bounds (`T: 'a`) do not count.
 bool names_type_lifetime(const std::vector<const Node*>& bounds, const TokenTree& lifetime) {
@@ -40,15 +31,17 @@ ImplRule role_of(const GenericParam& param, const Model& model,
   Options options = read_options(*param.node, OptionPlace::TypeParam, diagnostics);
   if (options.has(OptionId::MayBorrow)) return ImplRule::MayBorrowOption;
   if (model.options.may_borrow_list.contains(param.name->text)) return ImplRule::MayBorrowListed;
-  if (!model.lifetime) return ImplRule::PlainParameter;
-  if (names_type_lifetime(syntax::bounds_of(*param.node), *model.lifetime)) {
-    return ImplRule::BoundByTypeLifetime;
-  }
-  for (const Node* predicate : where_predicates) {
-    const TokenTree* subject = predicate_subject(*predicate);
-    if (subject && subject->text == param.name->text &&
-        names_type_lifetime(predicate_bounds(*predicate), *model.lifetime)) {
+  // "The type's lifetime" is each of them when they are merged.
+  for (const TokenTree* lifetime : model.lifetimes) {
+    if (names_type_lifetime(syntax::bounds_of(*param.node), *lifetime)) {
       return ImplRule::BoundByTypeLifetime;
+    }
+    for (const Node* predicate : where_predicates) {
+      const TokenTree* subject = predicate_subject(*predicate);
+      if (subject && subject->text == param.name->text &&
+          names_type_lifetime(predicate_bounds(*predicate), *lifetime)) {
+        return ImplRule::BoundByTypeLifetime;
+      }
     }
   }
   return ImplRule::PlainParameter;
@@ -56,9 +49,8 @@ ImplRule role_of(const GenericParam& param, const Model& model,
 
 void read_generics(const Node& input, Model& model, Diagnostics& diagnostics) {
   std::vector<const Node*> where_predicates;
-  if (const Node* clause = input.child(NodeKind::WhereClause)) {
-    where_predicates = clause->children_of(NodeKind::TypePredicate);
-  }
+  const Node* clause = input.child(NodeKind::WhereClause);
+  if (clause) where_predicates = clause->children_of(NodeKind::TypePredicate);
   const Node* list = syntax::generics_of(input);
   if (!list) return;
   std::vector<const Node*> params = syntax::generic_params(*list);
@@ -67,16 +59,19 @@ void read_generics(const Node& input, Model& model, Diagnostics& diagnostics) {
   for (const Node* param : params) {
     if (param->is(NodeKind::LifetimeParam)) {
       ++model.lifetime_count;
-      model.lifetime = &syntax::lifetime_ident(*param->child(NodeKind::Lifetime));
-      model.params.push_back({param, model.lifetime, std::nullopt, std::nullopt});
+      model.lifetimes.push_back(&syntax::lifetime_ident(*param->child(NodeKind::Lifetime)));
+      model.params.push_back({param, model.lifetimes.back(), std::nullopt, std::nullopt});
     } else {
       model.params.push_back({param, &syntax::name_of(*param), std::nullopt, std::nullopt});
       model.arguments.push_back(*model.params.back().name);
     }
   }
-  if (model.lifetime_count > 1) {
+  if (model.lifetime_count > 1 && !model.options.has(OptionId::MergeLifetimes)) {
     diagnostics.error_at(list->span(), MessageId::MultipleLifetimes);
     return;
+  }
+  if (model.merges_lifetimes() && clause) {
+    model.lifetime_predicates = clause->children_of(NodeKind::LifetimePredicate);
   }
   model.source_arguments = model.arguments;
   std::size_t argument = 0;
@@ -113,7 +108,8 @@ void read_generics(const Node& input, Model& model, Diagnostics& diagnostics) {
 }
 
 // The impl declares names of its own beside the type's: the lifetimes `'sc` and `'sc_inner`
-// and a replacement parameter for each borrowing parameter. A name of the user's that the
+// (with `merge_lifetimes`, `'sc_inner_<name>` and `'sc_any_<name>` for each of the type's
+// lifetimes) and a replacement parameter for each borrowing parameter. A name of the user's that the
 // output would hold beside one of them is refused here, at that name, since the compiler
 // would report the clash at the derive: a parameter named like a replacement (`SCParamCT`
 // beside a borrowing `T`), or a `for<'sc>` binder in a bound or where-clause predicate that
@@ -132,7 +128,9 @@ void refuse_generated_names(const Model& model, Diagnostics& diagnostics) {
   }
   IdentMap none;
   auto refuse_binder = [&](const Node& node) {
-    const Node* lifetime = check_type_for_parameters(node, none).binder_named_like_ours;
+    const Node* lifetime =
+        check_type_for_parameters(node, none, nullptr, model.merged_lifetimes())
+            .binder_named_like_ours;
     if (lifetime) {
       diagnostics.error_over(*lifetime, MessageId::GeneratedLifetimeInBinder,
                              {syntax::lifetime_ident(*lifetime).text.view()});
@@ -207,7 +205,7 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
   refuse_generated_names(model, diagnostics);
   if (diagnostics.ended()) return model;
 
-  bool borrowing = model.lifetime_count == 1 || model.may_borrow.any_value();
+  bool borrowing = model.lifetime_count > 0 || model.may_borrow.any_value();
   model.fields.reserve(model.structure.variants.size());
   bool any_clone = false;
   for (const structure::VariantInfo& variant : model.structure.variants) {
@@ -221,9 +219,10 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
     }
   }
   any_clone = any_clone || model.options.has(OptionId::CloneWhole);
-  model.shape = borrowing   ? ImplRule::BorrowingImpl
-                : any_clone ? ImplRule::CloneImpl
-                            : ImplRule::CopyImpl;
+  model.shape = model.merges_lifetimes() ? ImplRule::MergeLifetimes
+                : borrowing               ? ImplRule::BorrowingImpl
+                : any_clone               ? ImplRule::CloneImpl
+                                          : ImplRule::CopyImpl;
   model.deprecated = borrowing && names_deprecated_item(input, model.structure);
   return model;
 }

@@ -51,9 +51,13 @@ struct Model {
 
   // In declaration order.
   std::vector<GenericParam> params;
-  // The name of the type's own lifetime parameter, when it declares exactly one.
-  const tokens::TokenTree* lifetime = nullptr;
+  // The names of the type's lifetime parameters, in order: one at most, or several that the
+  // `merge_lifetimes` option merges.
+  std::vector<const tokens::TokenTree*> lifetimes;
   std::size_t lifetime_count = 0;
+  // With `merge_lifetimes`, the where clause's bounds between lifetimes (`'b: 'a`), which the
+  // impl states in the source's terms.
+  std::vector<const syntax::Node*> lifetime_predicates;
   // The names of the type and const parameters, in order: the type's arguments, lifetimes left
   // out; and the same with each borrowing parameter's replacement in its place.
   std::vector<tokens::TokenTree> arguments;
@@ -67,8 +71,16 @@ struct Model {
   // The type or one of its variants is `#[deprecated]`.
   bool deprecated = false;
 
-  // The rule that decides the impl's shape: CopyImpl, CloneImpl or BorrowingImpl.
+  // The rule that decides the impl's shape: CopyImpl, CloneImpl, BorrowingImpl or
+  // MergeLifetimes (the borrowing impl of several lifetimes).
   ImplRule shape = ImplRule::CopyImpl;
+
+  // Whether the impl merges several lifetimes into `'sc`, each with a lifetime of its own in
+  // the source; and then their names, which the impl's own names are made of.
+  bool merges_lifetimes() const { return lifetimes.size() > 1; }
+  const std::vector<const tokens::TokenTree*>* merged_lifetimes() const {
+    return merges_lifetimes() ? &lifetimes : nullptr;
+  }
 
   // `Expr<'a, T>`: the type with its own parameters, for which `Self` stands. Made when first
   // asked for: most types never write `Self`.

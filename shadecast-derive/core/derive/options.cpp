@@ -130,30 +130,44 @@ void read_string_option(const Node& attribute, const OptionInfo& option, const T
   }
 }
 
-// The options that count only in `#[shadecast(...)]`: the bare ones (`clone` on the type) and
-// those with a string (`bound`, `crate`).
+// `#[shadecast(option)]` of a flag: given, or refused when anything follows it (`merge_lifetimes
+// = 1`, `merge_lifetimes(a)`, `merge_lifetimes, clone`), since a flag takes nothing.
+void read_flag_option(const OptionInfo& option, const TokenStream& list, Options& options,
+                      Diagnostics& diagnostics) {
+  if (list.size() == 1) {
+    options.set(option.id);
+    return;
+  }
+  std::string quoted = "`" + std::string(option.spelling) + "`";
+  if (list[1].is_punct(',')) {
+    diagnostics.error_between(list[1].span, list.back().span, MessageId::OptionNotAlone, {quoted});
+    return;
+  }
+  diagnostics.error_between(list[0].span, list.back().span, MessageId::OptionTakesNoValue,
+                            {quoted, option.spelling});
+}
+
+// The options that count only in `#[shadecast(...)]`: the bare ones (`clone` on the type), the
+// flags (`merge_lifetimes`) and those with a string (`bound`, `crate`).
 void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPlace place,
                             Options& options, Diagnostics& diagnostics) {
   for (const Node* attribute : attributes) {
     const TokenTree* arguments = syntax::attribute_list(*attribute);
-    if (!arguments || !is_helper_attribute(*attribute)) continue;
+    if (!arguments || !is_helper_attribute(*attribute) || arguments->stream.empty()) continue;
     const TokenStream& list = arguments->stream;
-    if (list.size() == 1) {
-      for (const OptionInfo& option : kOptions) {
-        if (option.place == place && option.attributes == OptionAttributes::Shadecast &&
-            option.form == OptionForm::Bare && list[0].is_ident(option.spelling)) {
-          options.set(option.id);
-        }
-      }
-      continue;
-    }
-    if (list.size() < 3 || !list[1].is_punct('=') || list[1].spacing != Spacing::Alone) continue;
+    bool assigned = list.size() >= 3 && list[1].is_punct('=') && list[1].spacing == Spacing::Alone;
     for (const OptionInfo& option : kOptions) {
       if (option.place != place || option.attributes != OptionAttributes::Shadecast ||
-          option.form != OptionForm::String || !list[0].is_ident(option.spelling)) {
+          !list[0].is_ident(option.spelling)) {
         continue;
       }
-      read_string_option(*attribute, option, list, options, diagnostics);
+      if (option.form == OptionForm::Bare) {
+        if (list.size() == 1) options.set(option.id);
+      } else if (option.form == OptionForm::Flag) {
+        read_flag_option(option, list, options, diagnostics);
+      } else if (option.form == OptionForm::String && assigned) {
+        read_string_option(*attribute, option, list, options, diagnostics);
+      }
       if (diagnostics.ended()) return;
     }
   }

@@ -22,7 +22,7 @@ enum class OptionId : std::uint8_t {
 };
 
 enum class OptionPlace : std::uint8_t { Field, TypeParam, Type };
-enum class OptionForm : std::uint8_t { Bare, List, String };
+enum class OptionForm : std::uint8_t { Bare, Flag, List, String };
 enum class OptionAttributes : std::uint8_t { AnyName, Shadecast };
 
 struct OptionInfo {
@@ -39,7 +39,7 @@ const OptionInfo& option_info(OptionId id);
 
 // The options read off one node. Which of them can be set depends on the node's place.
 struct Options {
-  // Bare options given (`clone`, `may_borrow`).
+  // Bare options given (`clone`, `may_borrow`, `merge_lifetimes`).
   bool has(OptionId id) const { return (bare_ & bit(id)) != 0; }
   void set(OptionId id) { bare_ |= bit(id); }
 

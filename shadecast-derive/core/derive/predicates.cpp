@@ -1,5 +1,6 @@
 #include "derive/predicates.h"
 
+#include <iterator>
 #include <utility>
 
 #include "syntax/derive_input.h"
@@ -135,25 +136,32 @@ Node lifetime_bound(Node lifetime) {
   return bound;
 }
 
-Node for_every_lifetime(Node predicate, const Node& any_lifetime) {
-  Node any = Node::of_kind(NodeKind::LifetimeParam);
-  any.children.push_back(any_lifetime);
+Node for_every_lifetime(Node predicate, std::vector<Node> any_lifetimes) {
+  // `'sc_any, 'sc_any_b` of the binder.
+  std::vector<Node> params;
+  params.reserve(2 * any_lifetimes.size());
+  for (Node& lifetime : any_lifetimes) {
+    if (!params.empty()) params.push_back(Node::leaf(TokenTree::punct(',', Spacing::Alone)));
+    Node any = Node::of_kind(NodeKind::LifetimeParam);
+    any.children.push_back(std::move(lifetime));
+    params.push_back(std::move(any));
+  }
   if (!predicate.children.empty() && predicate.children.front().is(NodeKind::BoundLifetimes)) {
     // `for<'x> ...` becomes `for<'sc_any, 'x> ...`: after `for` and `<`.
     std::vector<Node>& binder = predicate.children.front().children;
     bool others = binder.size() > 3;
     // An empty binder's `<` was joint with its `>`.
     binder[1].token.spacing = Spacing::Alone;
-    auto at = binder.begin() + 2;
-    at = binder.insert(at, std::move(any));
-    if (others) binder.insert(at + 1, Node::leaf(TokenTree::punct(',', Spacing::Alone)));
+    if (others) params.push_back(Node::leaf(TokenTree::punct(',', Spacing::Alone)));
+    binder.insert(binder.begin() + 2, std::make_move_iterator(params.begin()),
+                  std::make_move_iterator(params.end()));
     return predicate;
   }
   Node binder = Node::of_kind(NodeKind::BoundLifetimes);
-  binder.children.reserve(4);
+  binder.children.reserve(params.size() + 3);
   binder.children.push_back(Node::leaf(TokenTree::ident("for")));
   binder.children.push_back(Node::leaf(TokenTree::punct('<', Spacing::Alone)));
-  binder.children.push_back(std::move(any));
+  for (Node& param : params) binder.children.push_back(std::move(param));
   binder.children.push_back(Node::leaf(TokenTree::punct('>', Spacing::Alone)));
   predicate.children.insert(predicate.children.begin(), std::move(binder));
   return predicate;

@@ -84,8 +84,9 @@ syntax::Node trait_bound(const tokens::TokenStream& path, std::vector<syntax::No
 // `'static` and other lifetimes as bounds.
 syntax::Node lifetime_bound(syntax::Node lifetime);
 // "A predicate that differs only in the type's lifetime is stated for every lifetime":
-// `predicate` (already written with `'sc_any` in place of the type's lifetime) under the binder
+// `predicate` (already written with `'sc_any` in place of the type's lifetime, or with merged
+// lifetimes `'sc_any_src` in place of each `'src`) under the binder of `any_lifetimes`,
 // `for<'sc_any>`, joined with the binder the predicate has.
-syntax::Node for_every_lifetime(syntax::Node predicate, const syntax::Node& any_lifetime);
+syntax::Node for_every_lifetime(syntax::Node predicate, std::vector<syntax::Node> any_lifetimes);
 
 }  // namespace shadecast::derive

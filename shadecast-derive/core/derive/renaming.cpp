@@ -1,6 +1,7 @@
 #include "derive/renaming.h"
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "syntax/derive_input.h"
@@ -21,6 +22,24 @@ bool is_bare_self(const Node& type) {
 
 }  // namespace
 
+LifetimeMap::LifetimeMap(Node every) { lifetimes_.push_back(std::move(every)); }
+
+LifetimeMap::LifetimeMap(std::string_view prefix, const std::vector<const TokenTree*>& names) {
+  lifetimes_.reserve(names.size());
+  std::string text;
+  for (const TokenTree* name : names) {
+    names_.insert(*name);
+    text.assign("'").append(prefix).append(name->text.view());
+    lifetimes_.push_back(custom_lt(text));
+  }
+}
+
+const Node& LifetimeMap::of(const tokens::TokenText& name) const {
+  const IdentMap::Entry* entry = names_.find(name.view());
+  return entry ? lifetimes_[static_cast<std::size_t>(entry - names_.entries().data())]
+               : lifetimes_.front();
+}
+
 Node Renaming::rename(const Node& node, bool* changed) {
   changed_ = false;
   Node out = fold(node);
@@ -29,12 +48,12 @@ Node Renaming::rename(const Node& node, bool* changed) {
 }
 
 Node Renaming::fold_lifetime(const Node& lifetime) {
-  if (!terms_.lifetime || binders_.binds(lifetime) ||
-      syntax::lifetime_ident(lifetime).is_ident("static")) {
+  const TokenTree& name = syntax::lifetime_ident(lifetime);
+  if (!terms_.lifetimes || binders_.binds(lifetime) || name.is_ident("static")) {
     return walk(lifetime);
   }
   changed_ = true;
-  return *terms_.lifetime;
+  return terms_.lifetimes->of(name.text);
 }
 
 Node Renaming::fold_type_path(const Node& type_path) {
@@ -90,11 +109,13 @@ Node custom_lt(std::string_view text) {
 }
 
 Node replace_lifetime(const Node& type, Node lifetime) {
-  return Renaming(RenamingTerms{&lifetime, nullptr, nullptr, false}).rename(type);
+  LifetimeMap every(std::move(lifetime));
+  return Renaming(RenamingTerms{&every, nullptr, nullptr, false}).rename(type);
 }
 
 Node replace_lifetime_and_type(const Node& type, Node lifetime, const IdentMap& may_borrow) {
-  return Renaming(RenamingTerms{&lifetime, &may_borrow, nullptr, false}).rename(type);
+  LifetimeMap every(std::move(lifetime));
+  return Renaming(RenamingTerms{&every, &may_borrow, nullptr, false}).rename(type);
 }
 
 }  // namespace shadecast::derive

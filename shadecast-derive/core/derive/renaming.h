@@ -3,9 +3,11 @@
 // The impl writes what the type declares (field types, bounds, where-clause predicates) in up
 // to four terms: as declared, `Self` written out; as the result type holds it, the type's
 // lifetime `'sc`; as the source type holds it, `'sc_inner` and each borrowing parameter
-// replaced; and for every lifetime, `'sc_any` under a binder of the predicate's own. One fold
-// does all four, told by `RenamingTerms` what to rename; it never changes its input and says
-// whether it renamed anything.
+// replaced; and for every lifetime, `'sc_any` under a binder of the predicate's own. A type
+// that merges several lifetimes (`merge_lifetimes`) has them all `'sc` in the result, and each
+// its own in the source (`'sc_inner_src` for `'src`) and for every lifetime (`'sc_any_src`).
+// One fold does all four, told by `RenamingTerms` what to rename; it never changes its input
+// and says whether it renamed anything.
 //
 // What is never renamed: `'static` ("`'static` stays": rewritten, a converted type would be
 // shorter-lived than the field it is assigned to), and lifetimes that a `for<...>` binder inside
@@ -15,6 +17,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "derive/ident_map.h"
 #include "derive/visitor.h"
@@ -23,9 +26,27 @@
 
 namespace shadecast::derive {
 
+// What the lifetimes become in one term: every one the same lifetime (`'sc`, `'sc_inner`), or
+// each of the type's lifetimes one of its own, `'<prefix><name>` (`'sc_inner_src` for `'src`),
+// and any other the first of those.
+class LifetimeMap {
+ public:
+  explicit LifetimeMap(syntax::Node every);
+  LifetimeMap(std::string_view prefix, const std::vector<const tokens::TokenTree*>& names);
+
+  // What the lifetime of this name becomes.
+  const syntax::Node& of(const tokens::TokenText& name) const;
+  // The lifetimes the map writes, each once: the one, or each name's in the names' order.
+  const std::vector<syntax::Node>& lifetimes() const { return lifetimes_; }
+
+ private:
+  IdentMap names_;  // empty when every lifetime becomes the same
+  std::vector<syntax::Node> lifetimes_;
+};
+
 struct RenamingTerms {
-  // What every other lifetime becomes; null: lifetimes stay.
-  const syntax::Node* lifetime = nullptr;
+  // What lifetimes become; null: lifetimes stay.
+  const LifetimeMap* lifetimes = nullptr;
   // Each type parameter's entry; those with a replacement name become a path of it. Null: type
   // parameters stay.
   const IdentMap* replacements = nullptr;

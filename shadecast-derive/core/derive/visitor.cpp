@@ -24,9 +24,35 @@ bool BinderScope::binds(const Node& lifetime) const {
   return false;
 }
 
-bool is_generated_lifetime_name(const Node& lifetime) {
+namespace {
+
+// `prefix` and one of `names`.
+bool is_made_of(std::string_view text, std::string_view prefix,
+                const std::vector<const tokens::TokenTree*>& names) {
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  for (const tokens::TokenTree* name : names) {
+    if (text.substr(prefix.size()) == name->text.view()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_generated_lifetime_name(const Node& lifetime,
+                                const std::vector<const tokens::TokenTree*>* merged_lifetimes) {
   const tokens::TokenTree& name = syntax::lifetime_ident(lifetime);
-  return name.is_ident("sc") || name.is_ident("sc_inner") || name.is_ident("sc_any");
+  if (name.is_ident("sc") || name.is_ident("sc_inner") || name.is_ident("sc_any")) return true;
+  return merged_lifetimes && !name.raw &&
+         (is_made_of(name.text.view(), "sc_inner_", *merged_lifetimes) ||
+          is_made_of(name.text.view(), "sc_any_", *merged_lifetimes));
+}
+
+bool names_lifetime(const Node& node, const tokens::TokenText& name) {
+  if (node.is(NodeKind::Lifetime)) return syntax::lifetime_ident(node).text == name;
+  for (const Node& child : node.children) {
+    if (names_lifetime(child, name)) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -35,14 +61,19 @@ namespace {
 // through.
 class TypeVisitor : public syntax::Visit {
  public:
-  TypeVisitor(const IdentMap& may_borrow, const tokens::TokenTree* type_name, IdentMap* named)
-      : may_borrow_(may_borrow), type_name_(type_name), named_(named) {}
+  TypeVisitor(const IdentMap& may_borrow, const tokens::TokenTree* type_name, IdentMap* named,
+              const std::vector<const tokens::TokenTree*>* merged_lifetimes = nullptr)
+      : may_borrow_(may_borrow),
+        type_name_(type_name),
+        named_(named),
+        merged_lifetimes_(merged_lifetimes) {}
 
   void visit_lifetime(const Node& lifetime) override {
     ++result.lifetimes_and_trait_objects;
     if (binders_.binds(lifetime)) {
       // Binder lifetimes stay as written: no borrow of the source.
-      if (!result.binder_named_like_ours && is_generated_lifetime_name(lifetime)) {
+      if (!result.binder_named_like_ours &&
+          is_generated_lifetime_name(lifetime, merged_lifetimes_)) {
         result.binder_named_like_ours = &lifetime;
       }
     } else if (!syntax::lifetime_ident(lifetime).is_ident("static")) {
@@ -113,14 +144,16 @@ class TypeVisitor : public syntax::Visit {
   const IdentMap& may_borrow_;
   const tokens::TokenTree* type_name_;
   IdentMap* named_;
+  const std::vector<const tokens::TokenTree*>* merged_lifetimes_;
   BinderScope binders_;
 };
 
 }  // namespace
 
-TypeParameterUse check_type_for_parameters(const Node& type, const IdentMap& may_borrow,
-                                           const tokens::TokenTree* type_name) {
-  TypeVisitor visitor(may_borrow, type_name, nullptr);
+TypeParameterUse check_type_for_parameters(
+    const Node& type, const IdentMap& may_borrow, const tokens::TokenTree* type_name,
+    const std::vector<const tokens::TokenTree*>* merged_lifetimes) {
+  TypeVisitor visitor(may_borrow, type_name, nullptr, merged_lifetimes);
   visitor.visit(type);
   return visitor.result;
 }

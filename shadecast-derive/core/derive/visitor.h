@@ -27,15 +27,19 @@ struct TypeParameterUse {
   // The type holds a bare `Self` type path other than the qualified self of a projection.
   bool names_self = false;
   // A lifetime that a `for<...>` binder inside the type declares under a name the impl declares
-  // itself (`'sc`, `'sc_inner`, `'sc_any`); null when there is none.
+  // itself (`'sc`, `'sc_inner`, `'sc_any`, and with merged lifetimes `'sc_inner_<name>` and
+  // `'sc_any_<name>`); null when there is none.
   const syntax::Node* binder_named_like_ours = nullptr;
 };
 
 // Walks the whole of `type` (nothing inside macro invocations) and reports what it mentions;
-// `may_borrow` is the may-borrow map, `type_name` the deriving type's name (null: not asked).
-// Neither argument changes.
-TypeParameterUse check_type_for_parameters(const syntax::Node& type, const IdentMap& may_borrow,
-                                           const tokens::TokenTree* type_name = nullptr);
+// `may_borrow` is the may-borrow map, `type_name` the deriving type's name (null: not asked),
+// `merged_lifetimes` the names of the type's lifetimes when the impl merges them (null when it
+// does not). No argument changes.
+TypeParameterUse check_type_for_parameters(
+    const syntax::Node& type, const IdentMap& may_borrow,
+    const tokens::TokenTree* type_name = nullptr,
+    const std::vector<const tokens::TokenTree*>* merged_lifetimes = nullptr);
 
 // The type parameters that `type` names, with their entries of `may_borrow`, in order of first
 // appearance.
@@ -61,7 +65,12 @@ class BinderScope {
 };
 
 // Whether a lifetime's name is one the impl declares itself: `sc`, `sc_inner`, or `sc_any` of
-// its where clause.
-bool is_generated_lifetime_name(const syntax::Node& lifetime);
+// its where clause; and with `merged_lifetimes`, `sc_inner_<name>` and `sc_any_<name>` for each.
+bool is_generated_lifetime_name(
+    const syntax::Node& lifetime,
+    const std::vector<const tokens::TokenTree*>* merged_lifetimes = nullptr);
+
+// Whether the lifetime `name` is written anywhere in `node`, binders' and `'static` included.
+bool names_lifetime(const syntax::Node& node, const tokens::TokenText& name);
 
 }  // namespace shadecast::derive
