@@ -220,6 +220,14 @@ TokenStream clone_form(const TokenTree& binding, const Node& declared) {
   return out;
 }
 
+// `name`, or the position of a tuple field; `Variant::name` in an enum.
+std::string field_label(const FieldModel& field) {
+  const TokenTree* name = syntax::field_name(*field.binding->field);
+  std::string label = name ? name->text.str() : std::to_string(field.binding->position);
+  if (!field.variant->prefix) return label;
+  return field.variant->name->text.str() + "::" + label;
+}
+
 // The arms of the borrowing impl: each variant rebuilt from its fields, each field in the form
 // its plan gives, the predicates the conversions need added to the where clause.
 class FieldConversions : public structure::ArmBody, public structure::FieldExpression {
@@ -267,6 +275,7 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
       case FieldForm::Convert:
         break;
     }
+    if (model_.merges_lifetimes() && !bounds_apart(field, plan.predicates)) return TokenStream();
     // Fields of the same type need the same bound: it is stated once, for the first of them.
     for (Node& predicate : plan.predicates) {
       if (stated_.insert(tokens::to_canonical_text(syntax::to_tokens(predicate))).second) {
@@ -295,6 +304,36 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
   const std::vector<FieldModel>* fields_ = nullptr;
   // The canonical text of each field bound stated so far.
   std::set<std::string> stated_;
+
+  // Merged lifetimes make field types that differ only in which lifetime they hold (`&'a T`,
+  // `&'b T`), whose bounds differ only in their lifetimes: the compiler cannot tell such where
+  // clauses apart (E0283 at every use), and one of them alone cannot convert both fields. Such
+  // a field is refused at its type, naming the `bound` option. Whether `predicates` are apart
+  // from those of the fields before, each told by its text with every lifetime `'sc`.
+  bool bounds_apart(const FieldModel& field, const std::vector<Node>& predicates) {
+    for (const Node& predicate : predicates) {
+      std::string text = tokens::to_canonical_text(syntax::to_tokens(predicate));
+      std::string erased = tokens::to_canonical_text(syntax::to_tokens(
+          Renaming(RenamingTerms{&terms_.result_lifetimes, nullptr, nullptr, false})
+              .rename(predicate)));
+      for (const MergedBound& stated : merged_bounds_) {
+        if (stated.erased == erased && stated.text != text) {
+          diagnostics_.error_over(*field.declared_type, MessageId::BoundsDifferInLifetimes,
+                                  {field_label(*stated.field)});
+          return false;
+        }
+      }
+      merged_bounds_.push_back({std::move(erased), std::move(text), &field});
+    }
+    return true;
+  }
+
+  struct MergedBound {
+    std::string erased;
+    std::string text;
+    const FieldModel* field;
+  };
+  std::vector<MergedBound> merged_bounds_;
 };
 
 }  // namespace
