@@ -14,6 +14,7 @@ pub mod copy_impl;
 pub mod http;
 pub mod json;
 pub mod macro_input;
+pub mod merged_lifetimes;
 pub mod params;
 pub mod renamed_dependency;
 pub mod second_round;
