@@ -41,7 +41,9 @@
 //! - a type without lifetime converts from itself by copy (by `clone` when a field is marked
 //!   `clone`), unless type parameters are marked `#[shadecast(may_borrow)]`, which makes it
 //!   convert from the same type with other arguments for those parameters;
-//! - a type with two or more lifetime parameters, and a union, are refused.
+//! - a type with two or more lifetime parameters converts as one with a single lifetime when it
+//!   is marked `#[shadecast(merge_lifetimes)]`, its view borrowing everything for one lifetime,
+//!   and is refused without it; a union is refused.
 //!
 //! # What converts
 //!
@@ -150,7 +152,12 @@ extern crate std;
 ///   source is the type itself, copied whole: `where Self: Copy`, every type parameter bounded
 ///   by `'static`. The type must be `Copy`. When the type is marked `#[shadecast(clone)]`, or any
 ///   field is, it clones the whole value instead, `where Self: Clone`.
-/// - **Two or more lifetime parameters**: a compile error; see Errors.
+/// - **Two or more lifetime parameters**, marked `#[shadecast(merge_lifetimes)]`
+///   (`Tokenizer<'src, 'arena>`): the borrowing impl, with the one lifetime `'sc` in place of all
+///   of them in the result and a lifetime of its own for each in the source,
+///   `impl<'sc, 'sc_inner_src, 'sc_inner_arena, ..> ShadeCast<'sc, Tokenizer<'sc_inner_src,
+///   'sc_inner_arena, ..>> for Tokenizer<'sc, 'sc, ..>` (see `merge_lifetimes` below). Without
+///   the option, a compile error; see Errors.
 ///
 /// In the borrowing impl each field converts by the first row that fits it:
 ///
@@ -166,7 +173,7 @@ extern crate std;
 /// | is a raw pointer (`*const T`, `*mut Vec<T>`) that names no borrowing parameter | `*field`, a copy: a raw pointer is `Copy`, and the trait has no impl for it |
 /// | is built only of shared references, primitive types, `Option`, tuples and arrays, one of its references to data that holds a lifetime (`Option<&'a [&'a str]>`, `(&'a Node<'a>, u32)`), and names no borrowing parameter | `*field`, a copy: the whole is `Copy`, and the compiler shortens the lifetimes inside it |
 /// | is a `Vec`, `VecDeque`, `Box` or `Box<[_]>` of such a whole (`Vec<&'a Node<'a>>`, `Box<[(&'a Node<'a>, u32)]>`) | `::core::clone::Clone::clone(field)`: a clone of the references, which the compiler shortens, and no more allocation than converting element by element |
-/// | declares `'sc`, `'sc_inner` or `'sc_any` in a `for<...>` binder of its own | a compile error at that lifetime: the impl declares lifetimes of those names |
+/// | declares `'sc`, `'sc_inner` or `'sc_any` (with merged lifetimes, also `'sc_inner_src` or `'sc_any_src` beside a lifetime `'src`) in a `for<...>` binder of its own | a compile error at that lifetime: the impl declares lifetimes of those names |
 /// | names the type itself (`Box<Expr<'a, Ann>>` in `Expr`, `Vec<Self>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)`, and for each type parameter it names the bound `T: ShadeCast<'sc, T>` (`T: ShadeCast<'sc, SCParamCT>` when `T` borrows) in place of a bound on its own type, which the compiler could only prove from the impl itself |
 /// | names a type parameter (`T`, `Vec<T>`, `Cow<'a, T>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)`, and the bound `R: ShadeCast<'sc, S>` (`R: ShadeCast<'sc, R>` when the type holds no lifetime and names no borrowing parameter) |
 /// | holds a lifetime other than `'static` (`&'a str`, `Cow<'a, str>`, `Vec<&'a str>`) | `<R as ShadeCast<'sc, S>>::shade_cast(field)` |
@@ -308,14 +315,23 @@ extern crate std;
 /// - `#[shadecast(crate = "...")]` on the type: the impl names the trait through this path
 ///   instead of `shadecast`, for a crate that depends on `shadecast` under another name, or a
 ///   library that re-exports the derive (`crate = "::my_lib::shadecast"`).
+/// - `#[shadecast(merge_lifetimes)]` on a type with several lifetime parameters: the view
+///   borrows everything for one lifetime. The result type has `'sc` in place of every lifetime
+///   parameter; the source type has `'sc_inner_src` in place of each `'src`, with the bounds
+///   between them (`'sc_inner_arena: 'sc_inner_src` for `'arena: 'src`); what holds of the
+///   lifetime of a one-lifetime type holds of each (a parameter bounded by a trait of one of
+///   them borrows, a where-clause predicate naming them is stated for every lifetime). `bound`
+///   writes the source's lifetimes so too. Two fields of one shape under different lifetimes
+///   that name a type parameter (`&'a T`, `&'b T`) need `bound`, since their bounds would differ
+///   only in lifetimes, which the compiler cannot tell apart. On a type with one lifetime or
+///   none the option changes nothing. It takes no value.
 ///
 /// Any other form of the option, such as `#[shadecast(clone, may_borrow)]` or
 /// `#[shadecast(may_borrow = T)]`, is ignored without a word; only a malformed list in the
 /// type's `may_borrow(...)`, a value of `bound` or `crate` that is no string or does not parse,
-/// and `bound` or `crate` given twice or followed by another option in its attribute, are
-/// errors.
-/// `bound` and `crate` count only in attributes named `shadecast`: other derives take options of
-/// the same names.
+/// `bound` or `crate` given twice or followed by another option in its attribute, and
+/// `merge_lifetimes` with anything after it, are errors. `bound`, `crate` and `merge_lifetimes`
+/// count only in attributes named `shadecast`: other derives take options of the same names.
 ///
 /// ```
 /// use shadecast::ShadeCast;
@@ -359,6 +375,35 @@ extern crate std;
 /// assert!(matches!(&stmts[0], Stmt::Let("x", Expr::Lit(Cow::Borrowed("1"), 3))));
 /// ```
 ///
+/// A parser over a source text and an arena of names that outlives it, whose view borrows both
+/// for one lifetime: the impl is `impl<'sc, 'sc_inner_src, 'sc_inner_arena: 'sc_inner_src>
+/// ShadeCast<'sc, Parser<'sc_inner_src, 'sc_inner_arena>> for Parser<'sc, 'sc>`.
+///
+/// ```
+/// use shadecast::ShadeCast;
+/// use std::borrow::Cow;
+///
+/// #[derive(ShadeCast)]
+/// #[shadecast(merge_lifetimes)]
+/// struct Parser<'src, 'arena: 'src> {
+///     rest: &'src str,
+///     names: Vec<&'arena str>,
+///     pending: Cow<'src, str>,
+/// }
+///
+/// let arena = vec![String::from("x"), String::from("y")];
+/// let text = String::from("x + y");
+/// let parser = Parser {
+///     rest: &text[1..],
+///     names: arena.iter().map(String::as_str).collect(),
+///     pending: Cow::Owned(String::from("x")),
+/// };
+/// let view: Parser<'_, '_> = ShadeCast::shade_cast(&parser);
+/// assert!(std::ptr::eq(view.rest, &text[1..]));
+/// assert!(std::ptr::eq(view.names[1], arena[1].as_str()));
+/// assert!(matches!(view.pending, Cow::Borrowed("x")));
+/// ```
+///
 /// A crate that knows `shadecast` by another name names it with `crate`:
 ///
 /// ```
@@ -378,7 +423,8 @@ extern crate std;
 /// # Errors
 ///
 /// - A type with more than one lifetime parameter: "derive(ShadeCast) cannot have multiple
-///   lifetime parameters", at the `<` of its parameters.
+///   lifetime parameters", at the `<` of its parameters. Mark it
+///   `#[shadecast(merge_lifetimes)]` for a view that borrows everything for one lifetime.
 ///
 ///   ```compile_fail
 ///   #[derive(shadecast::ShadeCast)]
@@ -402,6 +448,21 @@ extern crate std;
 ///   #[derive(shadecast::ShadeCast)]
 ///   #[shadecast(bound = "T Clone")]
 ///   struct Bounded<'a, T>(&'a T);
+///   ```
+///
+/// - With `merge_lifetimes`: a value or a list after the option ("the `merge_lifetimes` option
+///   takes no value"), at the option; and a field of the same shape as an earlier one under
+///   another of the lifetimes that names a type parameter ("this field's type and that of `left`
+///   differ only in their lifetimes, ...: state the impl's bounds with `#[shadecast(bound =
+///   "...")]`"), at its type.
+///
+///   ```compile_fail
+///   #[derive(shadecast::ShadeCast)]
+///   #[shadecast(merge_lifetimes)]
+///   struct Pair<'a, 'b, T> {
+///       left: &'a T,
+///       right: &'b T,
+///   }
 ///   ```
 ///
 /// - A name of the type's that equals one the impl introduces: a parameter named like the one

@@ -95,6 +95,22 @@ TEST(Explain, NamesWhereEachPredicateAndRoleComesFrom) {
             std::string::npos);
 }
 
+TEST(Explain, MergedLifetimesAreTheBorrowingImplOfEach) {
+  std::string text = explained(
+      "#[shadecast(merge_lifetimes)] struct S<'a, 'b: 'a, R: Reader<'b>> where 'b: 'a, "
+      "&'b u8: Debug { text: &'a str, reader: R }");
+  for (const char* line : {
+           "S: merge_lifetimes",
+           "parameter R (source: SCParamCR): bound_by_type_lifetime",
+           "where for<'sc_any_b> &'sc_any_b u8: Debug: carried_for_every_lifetime",
+           "where 'sc_inner_b: 'sc_inner_a: lifetime_bound_for_source",
+           "field reader: R, converted: names_type_parameter",
+           "where SCParamCR: shadecast::ShadeCast<'sc_inner_a, R>: way_back",
+       }) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+}
+
 TEST(Explain, TheCopyImplAndARefusalSayWhy) {
   std::string copied = explained("#[derive(Clone)] struct P<T> { #[shadecast(clone)] x: T }");
   EXPECT_NE(copied.find("P: clone_impl"), std::string::npos) << copied;

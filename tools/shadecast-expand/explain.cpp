@@ -95,7 +95,7 @@ std::string explain(const Node& input) {
   if (diagnostics.ended()) return refused();
 
   ImplTrace trace;
-  if (model.shape == ImplRule::BorrowingImpl) {
+  if (model.borrows()) {
     borrowing_impl(model, diagnostics, &trace);
     if (diagnostics.ended()) return refused();
   } else {

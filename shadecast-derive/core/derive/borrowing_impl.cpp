@@ -398,8 +398,7 @@ TokenStream borrowing_impl(const Model& model, Diagnostics& diagnostics, ImplTra
       "}");
   TokenStream out = kImpl.expand(
       {Splice::tokens("allow_deprecated", allow_deprecated),
-       Splice::nodes("source_lifetime_params", inner_params),
-       Splice::nodes("params", params),
+       Splice::nodes("source_lifetime_params", inner_params), Splice::nodes("params", params),
        Splice::tokens("krate", krate), Splice::tree("name", *model.name),
        Splice::tokens("source_lifetime", source_lifetime),
        Splice::trees("source_args", model.source_arguments),

@@ -316,8 +316,8 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
   }
   if (plan.form != FieldForm::Convert) return plan;
 
-  plan.result_type = Renaming(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false})
-                         .rename(*facts.type);
+  plan.result_type =
+      Renaming(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false}).rename(*facts.type);
   plan.source_type =
       Renaming(RenamingTerms{&terms.source_lifetimes, &model.may_borrow, nullptr, false})
           .rename(*facts.type);

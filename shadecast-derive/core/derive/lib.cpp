@@ -28,7 +28,7 @@ Expansion sc_derive_impl(const syntax::Node& input) {
   Model model = read_model(input, diagnostics);
   if (diagnostics.ended()) return ended(diagnostics);
   Expansion expansion;
-  if (model.shape == ImplRule::BorrowingImpl || model.shape == ImplRule::MergeLifetimes) {
+  if (model.borrows()) {
     expansion.tokens = borrowing_impl(model, diagnostics);
     if (diagnostics.ended()) return ended(diagnostics);
   } else {

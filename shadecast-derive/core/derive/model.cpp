@@ -109,11 +109,11 @@ void read_generics(const Node& input, Model& model, Diagnostics& diagnostics) {
 
 // The impl declares names of its own beside the type's: the lifetimes `'sc` and `'sc_inner`
 // (with `merge_lifetimes`, `'sc_inner_<name>` and `'sc_any_<name>` for each of the type's
-// lifetimes) and a replacement parameter for each borrowing parameter. A name of the user's that the
-// output would hold beside one of them is refused here, at that name, since the compiler
-// would report the clash at the derive: a parameter named like a replacement (`SCParamCT`
-// beside a borrowing `T`), or a `for<'sc>` binder in a bound or where-clause predicate that
-// the impl prints. (Field types are checked by their rules.)
+// lifetimes) and a replacement parameter for each borrowing parameter. A name of the user's that
+// the output would hold beside one of them is refused here, at that name, since the compiler would
+// report the clash at the derive: a parameter named like a replacement (`SCParamCT` beside a
+// borrowing `T`), or a `for<'sc>` binder in a bound or where-clause predicate that the impl prints.
+// (Field types are checked by their rules.)
 void refuse_generated_names(const Model& model, Diagnostics& diagnostics) {
   for (const GenericParam& borrowing : model.params) {
     if (!borrowing.replacement) continue;
@@ -128,9 +128,8 @@ void refuse_generated_names(const Model& model, Diagnostics& diagnostics) {
   }
   IdentMap none;
   auto refuse_binder = [&](const Node& node) {
-    const Node* lifetime =
-        check_type_for_parameters(node, none, nullptr, model.merged_lifetimes())
-            .binder_named_like_ours;
+    const Node* lifetime = check_type_for_parameters(node, none, nullptr, model.merged_lifetimes())
+                               .binder_named_like_ours;
     if (lifetime) {
       diagnostics.error_over(*lifetime, MessageId::GeneratedLifetimeInBinder,
                              {syntax::lifetime_ident(*lifetime).text.view()});
@@ -220,9 +219,9 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
   }
   any_clone = any_clone || model.options.has(OptionId::CloneWhole);
   model.shape = model.merges_lifetimes() ? ImplRule::MergeLifetimes
-                : borrowing               ? ImplRule::BorrowingImpl
-                : any_clone               ? ImplRule::CloneImpl
-                                          : ImplRule::CopyImpl;
+                : borrowing              ? ImplRule::BorrowingImpl
+                : any_clone              ? ImplRule::CloneImpl
+                                         : ImplRule::CopyImpl;
   model.deprecated = borrowing && names_deprecated_item(input, model.structure);
   return model;
 }

@@ -74,6 +74,10 @@ struct Model {
   // The rule that decides the impl's shape: CopyImpl, CloneImpl, BorrowingImpl or
   // MergeLifetimes (the borrowing impl of several lifetimes).
   ImplRule shape = ImplRule::CopyImpl;
+  // Whether that shape is the borrowing impl, of one lifetime or several.
+  bool borrows() const {
+    return shape == ImplRule::BorrowingImpl || shape == ImplRule::MergeLifetimes;
+  }
 
   // Whether the impl merges several lifetimes into `'sc`, each with a lifetime of its own in
   // the source; and then their names, which the impl's own names are made of.

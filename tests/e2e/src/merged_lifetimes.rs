@@ -161,6 +161,7 @@ where
     'b: 'a,
     (&'a T, &'b T): Debug,
     T: 'b,
+    Self: Sized,
 {
     pub first: &'a T,
     pub rest: &'b [T],

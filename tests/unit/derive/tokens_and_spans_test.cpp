@@ -9,6 +9,7 @@
 
 #include "expand_helpers.h"
 #include "syntax/parse.h"
+#include "tokens/wire.h"
 
 namespace shadecast::derive {
 namespace {
@@ -111,6 +112,32 @@ TEST(ErrorsAtTheField, CopyAndCloneFormsPointAtTheFieldType) {
   EXPECT_EQ(lexed.source_map.position(out[copied]->span).column, 6u);
   for (std::size_t i = clone; i < clone + 13; ++i) EXPECT_EQ(at(out[i]), (std::pair{4u, 26u}));
   EXPECT_EQ(at(out[clone + 13]), (std::pair{4u, 26u}));  // the binding: `String` is one token
+}
+
+// "On a type with one lifetime or none the option changes nothing": the same tokens, spans and
+// spacing as without it (the option's own tokens are given ahead of the input's, which keep their
+// spans).
+TEST(MergeLifetimes, OnOneLifetimeOrNoneTheOutputIsTheSameToTheToken) {
+  const char* inputs[] = {
+      "struct S<'a, T> { a: &'a str, b: u32, c: T }",
+      "struct S<'a>(Cow<'a, str>, &'static str);",
+      "struct Entry<'a, T: Clone + 'a> where &'a T: Debug, Self: Sized { v: &'a T, n: Box<Self> }",
+      "struct Ctx<'a, L: Lookup<'a>>(L, &'a str);",
+      "enum E<'a, #[shadecast(may_borrow)] T: ?Sized> { A(&'a str), B(Box<T>), C }",
+      "struct W<#[shadecast(may_borrow)] T>(Box<T>);",
+      "struct P<T>(T, u32);",
+      "#[derive(Clone)] #[shadecast(clone)] enum Kind { Text, Binary }",
+  };
+  tokens::TokenStream option = tokens::lex("#[shadecast(merge_lifetimes)]").tokens;
+  for (const char* input : inputs) {
+    tokens::TokenStream plain = tokens::lex(input).tokens;
+    tokens::TokenStream merged = option;
+    merged.append(plain);
+    Expansion without = sc_derive(plain);
+    Expansion with = sc_derive(merged);
+    EXPECT_EQ(tokens::encode_wire(with.tokens), tokens::encode_wire(without.tokens)) << input;
+    EXPECT_EQ(tokens::to_canonical_text(with.tokens), tokens::to_canonical_text(without.tokens));
+  }
 }
 
 }  // namespace

@@ -216,5 +216,31 @@ TEST(ReplaceLifetime, SpansOfRewrittenAndKeptTokens) {
   EXPECT_EQ(source[6].span, written[6].span);   // >
 }
 
+// Merged lifetimes: each of the type's lifetimes its own in the source, `'sc_inner_a` for `'a`;
+// `'static` and binders' lifetimes stay; any other lifetime (`'_`, a label) the first one's.
+TEST(LifetimeMap, EachOfTheTypesLifetimesItsOwn) {
+  const struct {
+    const char* type;
+    const char* source_type;
+  } cases[] = {
+      {"(&'a str, &'b str)", "(&'sc_inner_a str, &'sc_inner_b str)"},
+      {"&'b &'a &'static T", "&'sc_inner_b &'sc_inner_a &'static T"},
+      {"Cow<'_, str>", "Cow<'sc_inner_a, str>"},
+      {"for<'a> fn(&'a str, &'b str)", "for<'a> fn(&'a str, &'sc_inner_b str)"},
+      {"Box<dyn Tr<'b> + 'a>", "Box<dyn Tr<'sc_inner_b> + 'sc_inner_a>"},
+      {"[u8; 'l: { break 'l 1 }]", "[u8; 'sc_inner_a: { break 'sc_inner_a 1 }]"},
+  };
+  tokens::TokenTree a = tokens::TokenTree::ident("a"), b = tokens::TokenTree::ident("b");
+  LifetimeMap each("sc_inner_", {&a, &b});
+  ASSERT_EQ(each.lifetimes().size(), 2u);
+  EXPECT_EQ(canonical(each.lifetimes()[1]), "'sc_inner_b");
+  for (const auto& c : cases) {
+    ParsedType type(c.type);
+    EXPECT_EQ(canonical(Renaming(RenamingTerms{&each, nullptr, nullptr, false}).rename(type.node)),
+              canonical_of(c.source_type))
+        << c.type;
+  }
+}
+
 }  // namespace
 }  // namespace shadecast::derive
