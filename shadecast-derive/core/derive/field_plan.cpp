@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "derive/predicates.h"
 #include "derive/renaming.h"
@@ -88,12 +89,23 @@ bool applies_copied_raw_pointer(const FieldFacts& facts) {
 
 // ---- Types copied or cloned whole by their shape ----
 
-// `Name<T>` of one segment and one type argument, `Name` one of `names`: `T`; else null.
+// `Name<T>` with one type argument, `Name` one of `names`, written alone or by its path in the
+// standard library (`::core::option::Option<T>`, `std::vec::Vec<T>`): `T`; else null.
 const Node* only_type_argument(const Node& type, std::initializer_list<std::string_view> names) {
   if (!type.is(NodeKind::TypePath) || type.children.size() != 1) return nullptr;
   const Node& path = type.children.front();
-  if (!path.is(NodeKind::Path) || path.children.size() != 1) return nullptr;
-  const Node& segment = path.children.front();
+  if (!path.is(NodeKind::Path)) return nullptr;
+  std::vector<const Node*> segments = path.children_of(NodeKind::PathSegment);
+  if (segments.empty()) return nullptr;
+  for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+    if (segments[i]->children.size() != 1) return nullptr;
+  }
+  const TokenTree& root = segments.front()->children.front().token;
+  if (segments.size() > 1 && !root.is_ident("std") && !root.is_ident("core") &&
+      !root.is_ident("alloc")) {
+    return nullptr;
+  }
+  const Node& segment = *segments.back();
   if (segment.children.size() != 2 || !segment.children[1].is(NodeKind::GenericArgs)) {
     return nullptr;
   }

@@ -34,6 +34,7 @@ Expansion sc_derive_impl(const syntax::Node& input) {
   } else {
     expansion.tokens = copy_impl(model);
   }
+  for (const Warning& warning : diagnostics.warnings()) warning.append_to(expansion.tokens);
   return expansion;
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "quote/quote.h"
 #include "tokens/lexer.h"
 
 namespace shadecast::derive {
@@ -101,6 +102,23 @@ void Diagnostics::error_over(const syntax::Node& node, MessageId id,
 void Diagnostics::error_between(Span start, Span end, MessageId id,
                                 std::initializer_list<std::string_view> args) {
   report(Error{message_text(id, args), start, end});
+}
+
+void Diagnostics::warn_at(Span span, MessageId id, std::initializer_list<std::string_view> args) {
+  warnings_.push_back({message_text(id, args), span});
+}
+
+void Warning::append_to(TokenStream& out) const {
+  static const quote::Template kWarning(
+      "const _: () = {"
+      "    #[deprecated(note = #message)]"
+      "    const IGNORED_OPTION: () = ();"
+      "    let _ = #use;"
+      "};");
+  TokenTree message_literal = tokens::string_literal(message);
+  TokenTree use = TokenTree::ident("IGNORED_OPTION", at);
+  kWarning.expand_into(out, {quote::Splice::tree("message", message_literal),
+                             quote::Splice::tree("use", use)});
 }
 
 void Diagnostics::abort(MessageId id, std::initializer_list<std::string_view> args) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "derive/table.h"
 #include "syntax/node.h"
@@ -58,6 +59,19 @@ struct Error {
   tokens::TokenStream to_compile_error() const;
 };
 
+// A warning beside the impl, which stays: the compiler reports a use of a deprecated constant
+// the derive emits, located at `at`, with the message as its note. It honours the user's lint
+// levels (`deny(warnings)` makes it an error), as any deprecation does.
+struct Warning {
+  std::string message;
+  tokens::Span at;
+
+  // Appends `const _: () = { #[deprecated(note = "<message>")] const IGNORED_OPTION: () = ();
+  // let _ = IGNORED_OPTION; };`, the use carrying `at` itself: a use located at the call site
+  // would be inside the derive's expansion, where the compiler reports no deprecation.
+  void append_to(tokens::TokenStream& out) const;
+};
+
 // The sink of one derive call.
 class Diagnostics {
  public:
@@ -66,6 +80,8 @@ class Diagnostics {
                   std::initializer_list<std::string_view> args = {});
   void error_between(tokens::Span start, tokens::Span end, MessageId id,
                      std::initializer_list<std::string_view> args = {});
+  // A warning beside the impl; it does not end the derive.
+  void warn_at(tokens::Span span, MessageId id, std::initializer_list<std::string_view> args = {});
   // The derive panics with this text: only for what no compile error can stand for.
   void abort(MessageId id, std::initializer_list<std::string_view> args = {});
 
@@ -73,12 +89,14 @@ class Diagnostics {
   bool ended() const { return error_.has_value() || abort_.has_value(); }
   const std::optional<Error>& error() const { return error_; }
   const std::optional<std::string>& abort_message() const { return abort_; }
+  const std::vector<Warning>& warnings() const { return warnings_; }
 
  private:
   void report(Error error);
 
   std::optional<Error> error_;
   std::optional<std::string> abort_;
+  std::vector<Warning> warnings_;
 };
 
 }  // namespace shadecast::derive

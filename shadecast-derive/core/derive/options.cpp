@@ -1,8 +1,10 @@
 #include "derive/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "syntax/derive_input.h"
 #include "syntax/parse.h"
@@ -147,6 +149,83 @@ void read_flag_option(const OptionInfo& option, const TokenStream& list, Options
                             {quoted, option.spelling});
 }
 
+// ---- Options that are ignored, and said so ----
+
+// The number of single-character edits between `a` and `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+bool is_option_spelling(const TokenTree& word) {
+  for (const OptionInfo& option : kOptions) {
+    if (word.is_ident(option.spelling)) return true;
+  }
+  return false;
+}
+
+// "`clone`, `may_borrow`, `bound` and `crate`": each spelling once, in the order of the table.
+std::string listed_options() {
+  std::vector<std::string_view> spellings;
+  for (const OptionInfo& option : kOptions) {
+    if (std::find(spellings.begin(), spellings.end(), option.spelling) == spellings.end()) {
+      spellings.push_back(option.spelling);
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < spellings.size(); ++i) {
+    if (i > 0) out += i + 1 == spellings.size() ? " and " : ", ";
+    out.append("`").append(spellings[i]).append("`");
+  }
+  return out;
+}
+
+// " (did you mean `clone`?)" for a word at most two edits from an option, else nothing.
+std::string did_you_mean(std::string_view word) {
+  std::string_view nearest;
+  std::size_t best = 3;
+  for (const OptionInfo& option : kOptions) {
+    std::size_t distance = edit_distance(word, option.spelling);
+    if (distance < best && distance * 2 <= option.spelling.size()) {
+      best = distance;
+      nearest = option.spelling;
+    }
+  }
+  return nearest.empty() ? std::string() : " (did you mean `" + std::string(nearest) + "`?)";
+}
+
+// "An unknown option has no effect": the derive does not fail on it, but warns at it, and at an
+// option that is ignored because others share its attribute (`#[shadecast(clone, skip)]`).
+void warn_of_ignored_options(const TokenStream& list, Diagnostics& diagnostics) {
+  std::vector<std::size_t> heads;
+  bool at_head = true;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (at_head) heads.push_back(i);
+    at_head = list[i].is_punct(',');
+  }
+  for (std::size_t head : heads) {
+    const TokenTree& word = list[head];
+    if (!word.is_ident() && !word.is_literal()) continue;
+    if (!is_option_spelling(word)) {
+      std::string written = (word.raw ? "r#" : "") + word.text.str();
+      diagnostics.warn_at(word.span, MessageId::UnknownOption,
+                          {written, listed_options(), word.is_ident() ? did_you_mean(written) : ""});
+    } else if (heads.size() > 1) {
+      diagnostics.warn_at(word.span, MessageId::OptionIgnoredBesideOthers, {word.text.view()});
+    }
+  }
+}
+
 // The options that count only in `#[shadecast(...)]`: the bare ones (`clone` on the type), the
 // flags (`merge_lifetimes`) and those with a string (`bound`, `crate`).
 void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPlace place,
@@ -155,6 +234,7 @@ void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPl
     const TokenTree* arguments = syntax::attribute_list(*attribute);
     if (!arguments || !is_helper_attribute(*attribute) || arguments->stream.empty()) continue;
     const TokenStream& list = arguments->stream;
+    warn_of_ignored_options(list, diagnostics);
     bool assigned = list.size() >= 3 && list[1].is_punct('=') && list[1].spacing == Spacing::Alone;
     for (const OptionInfo& option : kOptions) {
       if (option.place != place || option.attributes != OptionAttributes::Shadecast ||

@@ -11,10 +11,12 @@
 //! - `//~ ERROR 3:9 text`: an error whose primary span starts at line 3, column 9 (both from 1,
 //!   columns in characters) and whose message contains `text`;
 //! - `//~| text`: that same error also says `text` in one of its labels, notes or help lines
-//!   (for the type a compiler message names, or the message of a derive that panicked).
+//!   (for the type a compiler message names, or the message of a derive that panicked);
+//! - `//~ WARNING 3:9 text`: a warning there, with that message (`//~|` lines follow it too).
 //!
-//! Every expected error must be reported and every reported error must be expected; warnings are
-//! not looked at.
+//! Every expected error must be reported and every reported error must be expected; an expected
+//! warning must be reported, other warnings are not looked at. A case needs at least one
+//! expectation: a case that expects only warnings must build.
 
 use std::fmt::Write as _;
 use std::path::{Path, PathBuf};
@@ -34,7 +36,7 @@ fn compile_fail_cases() {
                 parse_expectations(&source).unwrap_or_else(|e| panic!("{}: {e}", path.display()));
             assert!(
                 !expected.is_empty(),
-                "{}: a case must expect an error",
+                "{}: a case must expect an error or a warning",
                 path.display()
             );
             cases.push(Case {
@@ -85,20 +87,28 @@ fn compile_fail_cases() {
 
     let mut report = String::new();
     for case in &cases {
-        let errors: Vec<&Diagnostic> = reported
-            .iter()
-            .filter(|(target, d)| *target == case.name && d.is_error())
-            .map(|(_, d)| d)
-            .collect();
+        let of_case = |warning: bool| -> Vec<&Diagnostic> {
+            reported
+                .iter()
+                .filter(|(target, d)| {
+                    *target == case.name && if warning { d.is_warning() } else { d.is_error() }
+                })
+                .map(|(_, d)| d)
+                .collect()
+        };
+        let (errors, warnings) = (of_case(false), of_case(true));
         let file = case.path.file_name().unwrap().to_string_lossy();
-        let problems = compare(&case.expected, &errors, &file);
+        let (want_warnings, want_errors): (Vec<&Expected>, Vec<&Expected>) =
+            case.expected.iter().partition(|e| e.warning);
+        let mut problems = compare(&want_errors, &errors, &file, true);
+        problems.extend(compare(&want_warnings, &warnings, &file, false));
         if !problems.is_empty() {
             let _ = writeln!(report, "\n{}:", case.path.display());
             for problem in problems {
                 let _ = writeln!(report, "  {problem}");
             }
             let _ = writeln!(report, "  what the compiler said:");
-            for error in &errors {
+            for error in errors.iter().chain(&warnings) {
                 for line in error.rendered.lines() {
                     let _ = writeln!(report, "    {line}");
                 }
@@ -117,9 +127,10 @@ struct Case {
     expected: Vec<Expected>,
 }
 
-/// One `//~ ERROR` line with its `//~|` lines.
+/// One `//~ ERROR` or `//~ WARNING` line with its `//~|` lines.
 #[derive(Debug, PartialEq)]
 struct Expected {
+    warning: bool,
     line: u64,
     column: u64,
     message: String,
@@ -170,6 +181,10 @@ impl Diagnostic {
     fn is_error(&self) -> bool {
         self.level.starts_with("error") && !self.message.starts_with("aborting due to")
     }
+
+    fn is_warning(&self) -> bool {
+        self.level == "warning"
+    }
 }
 
 fn collect_details(value: &json::Value, details: &mut Vec<String>) {
@@ -203,34 +218,45 @@ fn parse_expectations(source: &str) -> Result<Vec<Expected>, String> {
         let fail = |why: &str| Err(format!("line {}: {why}: {line}", number + 1));
         if let Some(detail) = rest.strip_prefix('|') {
             let Some(last) = expected.last_mut() else {
-                return fail("`//~|` without an `//~ ERROR` before it");
+                return fail("`//~|` without an `//~ ERROR` or `//~ WARNING` before it");
             };
             last.details.push(detail.trim().to_string());
-        } else if let Some(rest) = rest.strip_prefix(" ERROR ") {
+        } else if let Some((warning, rest)) = rest
+            .strip_prefix(" ERROR ")
+            .map(|r| (false, r))
+            .or_else(|| rest.strip_prefix(" WARNING ").map(|r| (true, r)))
+        {
             let (place, message) = rest.split_once(' ').unwrap_or((rest, ""));
             let (line_text, column_text) = place.split_once(':').unwrap_or((place, ""));
             let (Ok(line_number), Ok(column)) = (line_text.parse(), column_text.parse()) else {
-                return fail("expected `//~ ERROR line:column message`");
+                return fail("expected `//~ ERROR line:column message` (or `WARNING`)");
             };
             if message.trim().is_empty() {
                 return fail("an expected error needs a message");
             }
             let message = message.trim().to_string();
             expected.push(Expected {
+                warning,
                 line: line_number,
                 column,
                 message,
                 details: Vec::new(),
             });
         } else {
-            return fail("expected `//~ ERROR` or `//~|`");
+            return fail("expected `//~ ERROR`, `//~ WARNING` or `//~|`");
         }
     }
     Ok(expected)
 }
 
-/// Pairs expected with reported errors; lists what is missing and what is unexpected.
-fn compare(expected: &[Expected], errors: &[&Diagnostic], file: &str) -> Vec<String> {
+/// Pairs expected with reported diagnostics; lists what is missing and, when `every_reported`,
+/// what is unexpected.
+fn compare(
+    expected: &[&Expected],
+    errors: &[&Diagnostic],
+    file: &str,
+    every_reported: bool,
+) -> Vec<String> {
     let mut used = vec![false; errors.len()];
     let mut problems = Vec::new();
     for want in expected {
@@ -261,7 +287,11 @@ fn compare(expected: &[Expected], errors: &[&Diagnostic], file: &str) -> Vec<Str
             )),
         }
     }
-    for (error, _) in errors.iter().zip(&used).filter(|(_, used)| !**used) {
+    for (error, _) in errors
+        .iter()
+        .zip(&used)
+        .filter(|(_, used)| every_reported && !**used)
+    {
         problems.push(format!(
             "unexpected {}:{}:{} {}",
             error.file, error.line, error.column, error.message
@@ -638,12 +668,14 @@ fn expectations_and_their_comparison() {
         expected,
         [
             Expected {
+                warning: false,
                 line: 1,
                 column: 9,
                 message: "cannot have".into(),
                 details: vec!["the detail".into()]
             },
             Expected {
+                warning: false,
                 line: 3,
                 column: 1,
                 message: "second".into(),
@@ -657,6 +689,7 @@ fn expectations_and_their_comparison() {
         "//~ ERROR 1:x m",
         "//~ ERROR 1:2",
         "//~ WARN 1:2 m",
+        "//~ WARNING 1:2",
     ] {
         assert!(parse_expectations(bad).is_err(), "accepted {bad:?}");
     }
@@ -674,16 +707,17 @@ fn expectations_and_their_comparison() {
         error(1, 9, "it cannot have that", &["and the detail here"]),
         error(3, 1, "second", &[]),
     ];
+    let wanted: Vec<&Expected> = expected.iter().collect();
     let reported: Vec<&Diagnostic> = reported.iter().collect();
-    assert!(compare(&expected, &reported, "case.rs").is_empty());
+    assert!(compare(&wanted, &reported, "case.rs", true).is_empty());
     // Another file, column, message or detail is a miss, and leaves the error unexpected.
-    assert_eq!(compare(&expected, &reported, "other.rs").len(), 4);
+    assert_eq!(compare(&wanted, &reported, "other.rs", true).len(), 4);
     let moved = [
         error(1, 10, "it cannot have that", &["and the detail here"]),
         error(3, 1, "second", &[]),
     ];
     assert_eq!(
-        compare(&expected, &moved.iter().collect::<Vec<_>>(), "case.rs"),
+        compare(&wanted, &moved.iter().collect::<Vec<_>>(), "case.rs", true),
         [
             "missing 1:9 cannot have | the detail",
             "unexpected /ui/case.rs:1:10 it cannot have that"
@@ -694,14 +728,20 @@ fn expectations_and_their_comparison() {
         error(3, 1, "second", &[]),
     ];
     assert_eq!(
-        compare(&expected, &no_detail.iter().collect::<Vec<_>>(), "case.rs").len(),
+        compare(&wanted, &no_detail.iter().collect::<Vec<_>>(), "case.rs", true).len(),
         2
     );
     // An error expected once matches one report only.
     let twice = [error(3, 1, "second", &[]), error(3, 1, "second", &[])];
-    let only_second = &expected[1..];
+    let only_second = &wanted[1..];
     assert_eq!(
-        compare(only_second, &twice.iter().collect::<Vec<_>>(), "case.rs").len(),
+        compare(only_second, &twice.iter().collect::<Vec<_>>(), "case.rs", true).len(),
         1
     );
+    // A warning expected need not stand alone: other warnings are not looked at.
+    let warned = parse_expectations("//~ WARNING 1:2 deprecated\n").unwrap();
+    assert!(warned[0].warning);
+    let warnings = [error(1, 2, "use of deprecated constant", &[]), error(5, 5, "other", &[])];
+    let warned: Vec<&Expected> = warned.iter().collect();
+    assert!(compare(&warned, &warnings.iter().collect::<Vec<_>>(), "case.rs", false).is_empty());
 }

@@ -1,0 +1,15 @@
+// An option the derive does not know, or one that shares its attribute with others, has no
+// effect: the build goes on, with a warning at it that names the options and the nearest one.
+use shadecast::ShadeCast;
+
+#[derive(Clone, ShadeCast)]
+pub struct Label<'a> {
+    pub text: &'a str,
+    #[shadecast(clonne)]
+    pub id: u32,
+    #[shadecast(clone, skip)]
+    pub note: &'a str,
+}
+//~ WARNING 8:17 `clonne` is not an option of derive(ShadeCast) and is ignored; the options are `clone`, `may_borrow`, `bound` and `crate` (did you mean `clone`?)
+//~ WARNING 10:17 `clone` counts only alone in its attribute and is ignored here
+//~ WARNING 10:24 `skip` is not an option of derive(ShadeCast) and is ignored
