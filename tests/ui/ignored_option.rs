@@ -10,6 +10,6 @@ pub struct Label<'a> {
     #[shadecast(clone, skip)]
     pub note: &'a str,
 }
-//~ WARNING 8:17 `clonne` is not an option of derive(ShadeCast) and is ignored; the options are `clone`, `may_borrow`, `bound` and `crate` (did you mean `clone`?)
+//~ WARNING 8:17 `clonne` is not an option of derive(ShadeCast) and is ignored; the options are `clone`, `may_borrow`, `bound`, `crate` and `merge_lifetimes` (did you mean `clone`?)
 //~ WARNING 10:17 `clone` counts only alone in its attribute and is ignored here
 //~ WARNING 10:24 `skip` is not an option of derive(ShadeCast) and is ignored
