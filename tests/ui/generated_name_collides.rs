@@ -20,3 +20,17 @@ pub struct Filter<'a, F: for<'sc_inner> Fn(&'sc_inner str) -> bool> {
     pub accept: F,
 }
 //~ ERROR 18:30 `'sc_inner` is a lifetime of the impl that derive(ShadeCast) writes
+
+// A type of the user's named like a replacement parameter: the impl's parameter would hide it.
+#[derive(ShadeCast)]
+pub struct SCParamCU<#[shadecast(may_borrow)] U>(pub U);
+//~ ERROR 26:12 `SCParamCU` is the name derive(ShadeCast) gives the parameter that stands for `U` in the source type, since `U` borrows, and in the impl it would hide this type: rename the type
+
+pub struct SCParamCV;
+
+#[derive(ShadeCast)]
+pub struct Pair<#[shadecast(may_borrow)] V> {
+    pub value: V,
+    pub marker: Option<SCParamCV>,
+}
+//~ ERROR 34:24 write it by a path (`self::SCParamCV`), or rename it

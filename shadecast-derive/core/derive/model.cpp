@@ -147,6 +147,55 @@ void refuse_generated_names(const Model& model, Diagnostics& diagnostics) {
   }
 }
 
+// A type of the user's that a replacement parameter would hide: the impl declares `SCParamCT`
+// for a borrowing `T`, and inside the impl a bare `SCParamCT` then names the parameter, not the
+// type (the compiler reports it at the derive, E0574 or E0109). Refused at that name: the type
+// deriving under such a name, or a bare path of it in a bound, the where clause or a field.
+void refuse_types_named_like_replacements(const Model& model, Diagnostics& diagnostics) {
+  auto replaced = [&](const TokenTree& name) -> const GenericParam* {
+    for (const GenericParam& param : model.params) {
+      if (param.replacement && param.replacement->text == name.text) return &param;
+    }
+    return nullptr;
+  };
+  auto written = [](const GenericParam& param) {
+    return (param.name->raw ? "r#" : "") + param.name->text.str();
+  };
+  if (const GenericParam* param = replaced(*model.name)) {
+    diagnostics.error_at(model.name->span, MessageId::GeneratedNameIsTheType,
+                         {model.name->text.view(), written(*param)});
+    return;
+  }
+  auto refuse_in = [&](auto& self, const Node& node) -> bool {
+    if (node.is(NodeKind::TypePath)) {
+      const TokenTree* name = syntax::bare_identifier(node);
+      if (const GenericParam* param = name ? replaced(*name) : nullptr) {
+        diagnostics.error_over(node, MessageId::GeneratedNameInUse,
+                               {name->text.view(), written(*param)});
+        return true;
+      }
+    }
+    for (const Node& child : node.children) {
+      if (self(self, child)) return true;
+    }
+    return false;
+  };
+  for (const GenericParam& param : model.params) {
+    if (!param.is(NodeKind::TypeParam)) continue;
+    for (const Node* bound : syntax::bounds_of(*param.node)) {
+      if (refuse_in(refuse_in, *bound)) return;
+    }
+  }
+  for (const Node& predicate : model.carried) {
+    if (refuse_in(refuse_in, predicate)) return;
+  }
+  for (const structure::VariantInfo& variant : model.structure.variants) {
+    for (const structure::Binding& binding : variant.bindings) {
+      if (refuse_in(refuse_in, syntax::field_type(*binding.field))) return;
+    }
+  }
+}
+
 // A deprecated type or variant: the borrowing impl's arms name its constructor in patterns and
 // results, which the compiler reports as uses of a deprecated item in the user's crate.
 bool names_deprecated_item(const Node& input, const structure::Structure& structure) {
@@ -202,6 +251,8 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
   read_generics(input, model, diagnostics);
   if (diagnostics.ended()) return model;
   refuse_generated_names(model, diagnostics);
+  if (diagnostics.ended()) return model;
+  refuse_types_named_like_replacements(model, diagnostics);
   if (diagnostics.ended()) return model;
 
   bool borrowing = model.lifetime_count > 0 || model.may_borrow.any_value();
