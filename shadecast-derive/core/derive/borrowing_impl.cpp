@@ -27,27 +27,27 @@ using tokens::TokenTree;
 
 namespace {
 
-// `'<prefix>` for every lifetime; or, when the type merges its lifetimes, `'<prefix>_<name>`
-// for each.
-LifetimeMap lifetime_terms(const Model& model, std::string_view prefix) {
-  if (!model.merges_lifetimes()) return LifetimeMap(custom_lt("'" + std::string(prefix)));
-  return LifetimeMap(std::string(prefix) + "_", model.lifetimes);
+// `every` for every lifetime (`'sc_inner`); or, when the type merges its lifetimes, `'<prefix>
+// <name>` for each (`'sc_inner_src`).
+LifetimeMap lifetime_terms(const Model& model, std::string_view every, std::string_view prefix) {
+  if (!model.merges_lifetimes()) return LifetimeMap(custom_lt(every));
+  return LifetimeMap(prefix, model.lifetimes);
 }
 
 // The lifetimes and renamings of one borrowing impl: the result type's terms (every lifetime
 // `'sc`), the source type's, and those of a predicate stated for every lifetime.
 struct Sides {
   explicit Sides(const Model& model, const Node* self_type)
-      : source_lifetimes(lifetime_terms(model, "sc_inner")),
-        any_lifetimes(lifetime_terms(model, "sc_any")),
+      : source_lifetimes(lifetime_terms(model, "'sc_inner", "sc_inner_")),
+        any_lifetimes(lifetime_terms(model, "'sc_any", "sc_any_")),
         to_result({&result_lifetimes, nullptr, self_type, false}),
         to_source({&source_lifetimes, &model.may_borrow, self_type, false}),
         to_any({&any_lifetimes, nullptr, self_type, false}) {}
 
   // `'sc`.
-  const Node& result_lifetime() const { return result_lifetimes.lifetimes().front(); }
+  const Node& result_lifetime() const { return result_lifetimes.first(); }
   // `'sc_inner`; of merged lifetimes, the first one's.
-  const Node& source_lifetime() const { return source_lifetimes.lifetimes().front(); }
+  const Node& source_lifetime() const { return source_lifetimes.first(); }
 
   LifetimeMap result_lifetimes{custom_lt("'sc")};
   LifetimeMap source_lifetimes;
@@ -57,12 +57,14 @@ struct Sides {
   Renaming to_any;
 };
 
-// The lifetimes of `map` that `node` names, in the map's order.
+// The lifetimes that `map` writes and `node` names, in the map's order.
 std::vector<Node> lifetimes_named(const Node& node, const LifetimeMap& map) {
   std::vector<Node> named;
-  for (const Node& lifetime : map.lifetimes()) {
+  auto add_if_named = [&](const Node& lifetime) {
     if (names_lifetime(node, syntax::lifetime_ident(lifetime).text)) named.push_back(lifetime);
-  }
+  };
+  if (map.each().empty()) add_if_named(map.first());
+  for (const Node& lifetime : map.each()) add_if_named(lifetime);
   return named;
 }
 

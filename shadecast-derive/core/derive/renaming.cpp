@@ -22,22 +22,20 @@ bool is_bare_self(const Node& type) {
 
 }  // namespace
 
-LifetimeMap::LifetimeMap(Node every) { lifetimes_.push_back(std::move(every)); }
-
 LifetimeMap::LifetimeMap(std::string_view prefix, const std::vector<const TokenTree*>& names) {
-  lifetimes_.reserve(names.size());
+  each_.reserve(names.size());
   std::string text;
   for (const TokenTree* name : names) {
     names_.insert(*name);
     text.assign("'").append(prefix).append(name->text.view());
-    lifetimes_.push_back(custom_lt(text));
+    each_.push_back(custom_lt(text));
   }
+  if (!each_.empty()) first_ = each_.front();
 }
 
-const Node& LifetimeMap::of(const tokens::TokenText& name) const {
+const Node& LifetimeMap::of_name(const tokens::TokenText& name) const {
   const IdentMap::Entry* entry = names_.find(name.view());
-  return entry ? lifetimes_[static_cast<std::size_t>(entry - names_.entries().data())]
-               : lifetimes_.front();
+  return entry ? each_[static_cast<std::size_t>(entry - names_.entries().data())] : first_;
 }
 
 Node Renaming::rename(const Node& node, bool* changed) {

@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "derive/ident_map.h"
@@ -31,17 +32,24 @@ namespace shadecast::derive {
 // and any other the first of those.
 class LifetimeMap {
  public:
-  explicit LifetimeMap(syntax::Node every);
+  explicit LifetimeMap(syntax::Node every) : first_(std::move(every)) {}
   LifetimeMap(std::string_view prefix, const std::vector<const tokens::TokenTree*>& names);
 
   // What the lifetime of this name becomes.
-  const syntax::Node& of(const tokens::TokenText& name) const;
-  // The lifetimes the map writes, each once: the one, or each name's in the names' order.
-  const std::vector<syntax::Node>& lifetimes() const { return lifetimes_; }
+  const syntax::Node& of(const tokens::TokenText& name) const {
+    return names_.empty() ? first_ : of_name(name);
+  }
+  // The one lifetime, or the first name's.
+  const syntax::Node& first() const { return first_; }
+  // Each name's lifetime, in the names' order; none when every lifetime becomes the same.
+  const std::vector<syntax::Node>& each() const { return each_; }
 
  private:
-  IdentMap names_;  // empty when every lifetime becomes the same
-  std::vector<syntax::Node> lifetimes_;
+  const syntax::Node& of_name(const tokens::TokenText& name) const;
+
+  syntax::Node first_;
+  IdentMap names_;
+  std::vector<syntax::Node> each_;
 };
 
 struct RenamingTerms {

@@ -232,8 +232,9 @@ TEST(LifetimeMap, EachOfTheTypesLifetimesItsOwn) {
   };
   tokens::TokenTree a = tokens::TokenTree::ident("a"), b = tokens::TokenTree::ident("b");
   LifetimeMap each("sc_inner_", {&a, &b});
-  ASSERT_EQ(each.lifetimes().size(), 2u);
-  EXPECT_EQ(canonical(each.lifetimes()[1]), "'sc_inner_b");
+  ASSERT_EQ(each.each().size(), 2u);
+  EXPECT_EQ(canonical(each.first()), "'sc_inner_a");
+  EXPECT_EQ(canonical(each.each()[1]), "'sc_inner_b");
   for (const auto& c : cases) {
     ParsedType type(c.type);
     EXPECT_EQ(canonical(Renaming(RenamingTerms{&each, nullptr, nullptr, false}).rename(type.node)),
