@@ -171,30 +171,14 @@ struct AtTheField {
   Span last;
 };
 
-// "Errors at the field" for a conversion: the borrow checker reports a region error of the call
-// at the span of its qualified path, from `<` to `shade_cast`. The generated tokens (those at the
-// bare call site) resolve there still, but are located at the field's type: the first at its
-// first token, every other at its last, so that the error underlines the whole type.
-TokenStream located_at_the_field(const TokenStream& call, Span first, Span last) {
-  bool at_first = true;
-  auto locate = [&](auto& self, const TokenStream& stream) -> TokenStream {
-    TokenStream out;
-    out.reserve(stream.size());
-    for (const TokenTree& token : stream) {
-      Span span = token.span;
-      if (span == Span::call_site()) span = at_first ? first : last;
-      at_first = false;
-      if (token.is_group()) {
-        out.push_group(token.delimiter, self(self, token.stream), span);
-      } else {
-        TokenTree located = token;
-        located.span = span;
-        out.push_back(std::move(located));
-      }
-    }
-    return out;
-  };
-  return locate(locate, call);
+// Whether two predicates print the same tokens.
+bool same_tokens(const Node& a, const Node& b) {
+  if (a.kind != b.kind || a.children.size() != b.children.size()) return false;
+  if (a.is_token()) return a.token.kind == b.token.kind && a.token.text == b.token.text;
+  for (std::size_t i = 0; i < a.children.size(); ++i) {
+    if (!same_tokens(a.children[i], b.children[i])) return false;
+  }
+  return true;
 }
 
 // `*__binding_0`.
@@ -280,19 +264,27 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
     if (model_.merges_lifetimes() && !bounds_apart(field, plan.predicates)) return TokenStream();
     // Fields of the same type need the same bound: it is stated once, for the first of them.
     for (Node& predicate : plan.predicates) {
-      if (stated_.insert(tokens::to_canonical_text(syntax::to_tokens(predicate))).second) {
-        where_.add(std::move(predicate), {ImplRule::FieldBound, &field, plan.rule});
+      bool stated = false;
+      for (std::size_t earlier : field_bounds_) {
+        stated = stated || same_tokens(where_.predicates()[earlier], predicate);
       }
+      if (stated) continue;
+      field_bounds_.push_back(where_.predicates().size());
+      where_.add(std::move(predicate), {ImplRule::FieldBound, &field, plan.rule});
     }
+    // "Errors at the field": the borrow checker reports a region error of the call at the span
+    // of its qualified path, from `<` to `shade_cast`; located at the field type's first and
+    // last tokens (resolving at the call site still), the error underlines the whole type.
     // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
     // its own, hence the blank.
     static const quote::Template kCall(
-        "<#result as #krate::ShadeCast<'sc, #source>> ::shade_cast(#binding)");
+        "#open #result as #krate::ShadeCast<'sc, #source>> ::#call(#binding)");
     AtTheField at(*field.declared_type);
-    return located_at_the_field(
-        kCall.expand({Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
-                      Splice::node("source", plan.source_type), Splice::tree("binding", name)}),
-        at.first, at.last);
+    return kCall.expand({Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)),
+                         Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
+                         Splice::node("source", plan.source_type),
+                         Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
+                         Splice::tree("binding", name)});
   }
 
  private:
@@ -304,8 +296,8 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
   Diagnostics& diagnostics_;
   ImplTrace* trace_;
   const std::vector<FieldModel>* fields_ = nullptr;
-  // The canonical text of each field bound stated so far.
-  std::set<std::string> stated_;
+  // Where the field bounds stated so far stand in the where clause.
+  std::vector<std::size_t> field_bounds_;
 
   // Merged lifetimes make field types that differ only in which lifetime they hold (`&'a T`,
   // `&'b T`), whose bounds differ only in their lifetimes: the compiler cannot tell such where

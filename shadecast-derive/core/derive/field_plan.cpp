@@ -200,6 +200,8 @@ bool applies_copied_primitive(const FieldFacts& facts) {
 
 // A `Copy` whole of such parts: the compiler shortens the lifetimes inside a copy of it.
 bool applies_copied_by_shape(const FieldFacts& facts) {
+  // A reference to data that holds a lifetime holds two at least.
+  if (facts.use.lifetimes_and_trait_objects < 2) return false;
   CopyShape shape = copy_shape(*facts.type, facts.may_borrow);
   return shape.copy && shape.copied_reference;
 }
@@ -207,6 +209,7 @@ bool applies_copied_by_shape(const FieldFacts& facts) {
 // `Vec`, `VecDeque`, `Box` and `Box<[_]>` of such a whole: covariant and `Clone`, so that a clone
 // of the references gives the shorter-lived result without converting element by element.
 bool applies_cloned_by_shape(const FieldFacts& facts) {
+  if (facts.use.lifetimes_and_trait_objects < 2) return false;
   const Node* element =
       only_type_argument(without_parentheses(*facts.type), {"Vec", "VecDeque", "Box"});
   if (!element) return false;
