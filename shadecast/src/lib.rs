@@ -300,8 +300,10 @@ extern crate std;
 ///   source type gets a parameter of its own in its place, named `SCParamC` and the parameter's
 ///   name, and the impl requires `T: ShadeCast<'sc, SCParamCT>` and
 ///   `SCParamCT: ShadeCast<'sc_inner, T>`: so a `Holder<Cow<'static, str>>` converts into a
-///   `Holder<Cow<'_, str>>` that borrows from it. A `?Sized` bound of the parameter is dropped in
-///   the impl.
+///   `Holder<Cow<'_, str>>` that borrows from it. A parameter that a view gives a borrowing type
+///   (`Spanned<'a, Cow<'a, str>>` inside another view) needs it: without it the parameter
+///   converts from itself, and the compiler reports "lifetime may not live long enough" at that
+///   view's field. A `?Sized` bound of the parameter is dropped in the impl.
 /// - `#[shadecast(may_borrow(A, B))]` on the type: the same for each listed parameter. The list
 ///   holds plain names separated by commas; a name that is no type parameter of the type has no
 ///   effect.

@@ -152,3 +152,44 @@ pub mod arena_tree {
         }
     }
 }
+
+/// A generic view whose parameter a user gives a borrowing type: marked `may_borrow`, the
+/// parameter converts from a source argument of its own, so `Spanned<'a, Cow<'a, str>>` inside
+/// another view borrows its text from the source.
+pub mod spans {
+    use std::borrow::Cow;
+
+    use shadecast::ShadeCast;
+
+    #[derive(ShadeCast)]
+    pub struct Spanned<'a, #[shadecast(may_borrow)] T> {
+        pub file: &'a str,
+        pub start: usize,
+        pub value: T,
+    }
+
+    #[derive(ShadeCast)]
+    pub struct Token<'a> {
+        pub text: Spanned<'a, Cow<'a, str>>,
+        pub kind: u8,
+    }
+
+    #[cfg(test)]
+    mod tests {
+        use super::*;
+
+        #[test]
+        fn a_borrowing_argument_of_a_may_borrow_parameter_borrows() {
+            let token: Token<'static> = Token {
+                text: Spanned { file: "lib.rs", start: 4, value: Cow::Owned("ident".to_string()) },
+                kind: 1,
+            };
+            let view: Token<'_> = ShadeCast::shade_cast(&token);
+            match (&view.text.value, &token.text.value) {
+                (Cow::Borrowed(text), Cow::Owned(owned)) => assert_eq!(text.as_ptr(), owned.as_ptr()),
+                _ => panic!("the text must borrow from the source"),
+            }
+            assert_eq!((view.text.file, view.text.start, view.kind), ("lib.rs", 4, 1));
+        }
+    }
+}
