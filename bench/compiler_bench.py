@@ -163,9 +163,15 @@ def fail(message):
 
 
 def copy_tree(source, destination, names):
+    """Copies `names` of `source` into `destination`. The bench's own crates keep their manifests
+    as `Cargo.toml.in`, copied as `Cargo.toml`: three of them are packages named
+    `shadecast-derive`, which a git dependency on this repository would otherwise find beside the
+    real one (cargo then skips all but one of them, perhaps the real one)."""
     destination.mkdir(parents=True, exist_ok=True)
     for name in names:
         path = source / name
+        if name == "Cargo.toml" and not path.exists() and (source / "Cargo.toml.in").exists():
+            path = source / "Cargo.toml.in"
         if path.is_dir():
             shutil.copytree(path, destination / name, ignore=shutil.ignore_patterns("target"))
         elif path.exists():
@@ -255,7 +261,7 @@ def ratio(a, b):
 def require_registry():
     if not REGISTRY.is_dir():
         fail(f"{REGISTRY} is missing: install the Debian package of the crates that "
-             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml'} depends on")
+             f"{TEMPLATES / 'peer-derive' / 'Cargo.toml.in'} depends on")
 
 
 # Tokens of canonical text or of the token library's printing, one at a time: a lifetime, a
