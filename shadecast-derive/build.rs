@@ -20,11 +20,27 @@ use std::io::Write;
 use std::path::{Path, PathBuf};
 use std::process::{Child, Command, Stdio};
 
-/// The optimisation level of the core: trades the user's cold build time against the speed of
-/// every expansion. Chosen by measurement: `-Og` compiles the core as fast as `-O0` and expands
+/// The optimisation level of the core in a profile that builds the derive unoptimised, as every
+/// profile does by default: trades the user's cold build time against the speed of every
+/// expansion. Chosen by measurement: `-Og` compiles the core as fast as `-O0` and expands
 /// several times faster; `-O1` and up cost far more compile time than they save in expansion
 /// for any realistic number of derives. Measure again when the core grows; change it here.
 const OPT_LEVEL: &str = "-Og";
+
+/// The optimisation level of the core when the profile optimises the derive (cargo's
+/// `OPT_LEVEL` is not 0, as with `[profile.dev.build-override] opt-level = 3`): that profile has
+/// chosen expansion speed over build time, and the core follows it. `-O1` at every such level:
+/// against `-Og` (GCC 12) it expands with a fifth fewer instructions for 1.6 times the compile
+/// instructions, where `-O2` saves a further 4% for 2.6 times them.
+const OPTIMISED_LEVEL: &str = "-O1";
+
+/// The level to compile the core at, by cargo's `OPT_LEVEL` for this crate.
+fn opt_level() -> &'static str {
+    match env::var("OPT_LEVEL") {
+        Ok(level) if level != "0" => OPTIMISED_LEVEL,
+        _ => OPT_LEVEL,
+    }
+}
 
 /// The folder of the unit sets, relative to this crate's folder.
 ///
@@ -83,7 +99,7 @@ fn main() {
     if !windows {
         command.push(String::from("-fPIC"));
     }
-    command.push(String::from(OPT_LEVEL));
+    command.push(String::from(opt_level()));
     command.push(String::from("-Icore"));
     command.extend(flags);
     let program = command.remove(0);

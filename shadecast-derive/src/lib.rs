@@ -26,7 +26,8 @@
 //! - `CXX`: the compiler, optionally after a wrapper and followed by arguments (such as
 //!   `ccache g++`); else `c++` (`g++` on Windows);
 //! - `CXXFLAGS`: flags added after the build script's own (`-std=c++20 -fPIC -Og`; no `-fPIC`
-//!   on Windows);
+//!   on Windows; `-O1` in place of `-Og` when the profile builds this crate optimised, as
+//!   `[profile.dev.build-override] opt-level = 3` does);
 //! - `AR`: the archiver, optionally followed by arguments; else `ar`;
 //! - `CXXSTDLIB`: the C++ runtime library to link (empty for none); else `c++` (libc++) on
 //!   Apple, FreeBSD and OpenBSD hosts or when `CXX` or `CXXFLAGS` holds `-stdlib=libc++`, and
