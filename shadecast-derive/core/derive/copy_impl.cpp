@@ -18,14 +18,6 @@ namespace {
 // `::core::marker::Copy`, `::core::clone::Clone`: by their full paths, so that a user's own item
 // of the same name in scope, or a crate without the prelude, changes nothing.
 TokenStream std_trait_path(bool clone) {
-  // As for a copied field, `*this` when the `crate` option may name only a re-export of the
-  // trait.
-  static const quote::Template kMove(
-      "#[automatically_derived]"
-      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
-      "where #(#predicates),* {"
-      "    fn shade_cast(this: &'sc Self) -> Self { *this }"
-      "}");
   static const quote::Template kCopy("::core::marker::Copy");
   static const quote::Template kClone("::core::clone::Clone");
   return (clone ? kClone : kCopy).expand({});
@@ -57,40 +49,31 @@ TokenStream copy_impl(const Model& model, ImplTrace* trace) {
   for (const Node& predicate : model.options.bound) where.add(predicate, {ImplRule::BoundOption});
   for (const Node& predicate : model.carried) where.add(predicate, {ImplRule::CarriedPredicate});
 
-  // As for a copied field, `*this` when the `crate` option may name only a re-export of the
-  // trait.
-  static const quote::Template kMove(
-      "#[automatically_derived]"
-      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
-      "where #(#predicates),* {"
-      "    fn shade_cast(this: &'sc Self) -> Self { *this }"
-      "}");
-  static const quote::Template kCopy(
-      "#[automatically_derived]"
-      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
-      "where #(#predicates),* {"
-      "    fn shade_cast(this: &'sc Self) -> Self {"
-      "        <#self_type as #krate::__private::CopiedWhole> ::copied(this)"
-      "    }"
-      "}");
-  static const quote::Template kClone(
-      "#[automatically_derived]"
-      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
-      "where #(#predicates),* {"
-      "    fn shade_cast(this: &'sc Self) -> Self { ::core::clone::Clone::clone(this) }"
-      "}");
   TokenStream krate = trait_crate_path(model);
-  // At the type's name: a type that is not `Copy` is told there how to make it so.
+  // The body: cloned; or copied through `CopiedWhole` at the type's name, where a type that is
+  // not `Copy` is told how to make it so; or, as for a copied field, `*this` when the `crate`
+  // option may name only a re-export of the trait.
+  static const quote::Template kClone("::core::clone::Clone::clone(this)");
+  static const quote::Template kCopy(
+      "<#self_type as #krate::__private::CopiedWhole> ::copied(this)");
+  static const quote::Template kMove("*this");
   TokenTree self_type =
       TokenTree::ident("Self", tokens::Span::call_site_located_at(model.name->span));
-  TokenStream out =
+  TokenStream body =
       (clone                              ? kClone
        : model.options.crate_path.empty() ? kCopy
                                           : kMove)
-          .expand({Splice::nodes("params", params), Splice::tokens("krate", krate),
-                   Splice::tree("self_type", self_type), Splice::tree("name", *model.name),
-                   Splice::trees("args", model.arguments),
-                   Splice::nodes("predicates", where.predicates())});
+          .expand({Splice::tree("self_type", self_type), Splice::tokens("krate", krate)});
+  static const quote::Template kImpl(
+      "#[automatically_derived]"
+      "impl<'sc, #(#params),*> #krate::ShadeCast<'sc, #name<#(#args),*>> for #name<#(#args),*>"
+      "where #(#predicates),* {"
+      "    fn shade_cast(this: &'sc Self) -> Self { #body }"
+      "}");
+  TokenStream out =
+      kImpl.expand({Splice::nodes("params", params), Splice::tokens("krate", krate),
+                    Splice::tree("name", *model.name), Splice::trees("args", model.arguments),
+                    Splice::nodes("predicates", where.predicates()), Splice::tokens("body", body)});
   if (trace) trace->where = std::move(where);
   return out;
 }
