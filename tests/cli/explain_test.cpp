@@ -117,6 +117,10 @@ TEST(Explain, TheCopyImplAndARefusalSayWhy) {
   EXPECT_NE(copied.find("where Self: ::core::clone::Clone: self_bound"), std::string::npos)
       << copied;
   EXPECT_NE(copied.find("where T: 'static: static_parameter"), std::string::npos) << copied;
+  std::string warned = explained("#[derive(Clone)] #[shadecast(clonne)] struct K;");
+  EXPECT_NE(warned.find("  warning: `clonne` is not an option of derive(ShadeCast)"),
+            std::string::npos)
+      << warned;
   std::string refused = explained("struct Two<'a, 'b> { a: &'a str, b: &'b str }");
   EXPECT_NE(refused.find("Two: refused\n    derive(ShadeCast) cannot have multiple lifetime "
                          "parameters"),

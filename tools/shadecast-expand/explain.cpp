@@ -135,6 +135,9 @@ std::string explain(const Node& input) {
     }
     rule_line(out, "  ", head, from, rule.statement);
   }
+  for (const Warning& warning : diagnostics.warnings()) {
+    out += "  warning: " + warning.message + "\n";
+  }
   return out;
 }
 
