@@ -46,48 +46,7 @@ const Node& without_parentheses(const Node& type) {
   return *inner;
 }
 
-bool applies_clone_option(const FieldFacts& facts) { return facts.field.clone; }
-
-bool applies_mutable_reference(const FieldFacts& facts) {
-  const Node& reference = without_parentheses(*facts.type);
-  if (!reference.is(NodeKind::TypeReference)) return false;
-  for (const Node& child : reference.children) {
-    if (child.is_ident("mut")) return true;
-  }
-  return false;
-}
-
-bool applies_nothing_borrowed(const FieldFacts& facts) {
-  return !facts.use.mentions_type_param && !facts.use.mentions_borrow;
-}
-
-// The trait's impl for references needs the same data type on both sides, which `&'sc [&'sc str]`
-// from `&'sc_inner [&'sc_inner str]` does not have, while a shared reference is `Copy` and the
-// compiler shortens the lifetimes inside it. One that names a borrowing type parameter is
-// converted, as is `&'a str` or `&'a T`.
-bool applies_copied_reference(const FieldFacts& facts) {
-  const Node& reference = without_parentheses(*facts.type);
-  if (!reference.is(NodeKind::TypeReference) || facts.use.mentions_borrowing_param) return false;
-  std::size_t own_lifetime = 0;
-  for (const Node& child : reference.children) {
-    if (child.is_ident("mut")) return false;
-    if (child.is(NodeKind::Lifetime)) own_lifetime = 1;
-  }
-  // Beside the reference's own lifetime.
-  return facts.use.lifetimes_and_trait_objects > own_lifetime;
-}
-
-bool applies_copied_fn_pointer(const FieldFacts& facts) {
-  return without_parentheses(*facts.type).is(NodeKind::TypeFnPtr) &&
-         !facts.use.mentions_borrowing_param;
-}
-
-bool applies_copied_raw_pointer(const FieldFacts& facts) {
-  return without_parentheses(*facts.type).is(NodeKind::TypePtr) &&
-         !facts.use.mentions_borrowing_param;
-}
-
-// ---- Types copied or cloned whole by their shape ----
+// ---- Shapes the rules look for ----
 
 // `Name<T>` with one type argument, `Name` one of `names`, written alone or by its path in the
 // standard library (`::core::option::Option<T>`, `std::vec::Vec<T>`): `T`; else null.
@@ -129,9 +88,8 @@ const Node* only_type_argument(const Node& type, std::initializer_list<std::stri
 bool is_primitive(const Node& type) {
   const TokenTree* name = syntax::bare_identifier(type);
   if (!name || name->raw) return false;
-  for (std::string_view primitive :
-       {"bool", "char", "u8", "u16", "u32", "u64", "u128", "usize", "i8", "i16", "i32", "i64",
-        "i128", "isize", "f32", "f64"}) {
+  for (std::string_view primitive : {"bool", "char", "u8", "u16", "u32", "u64", "u128", "usize",
+                                     "i8", "i16", "i32", "i64", "i128", "isize", "f32", "f64"}) {
     if (name->text == primitive) return true;
   }
   return false;
@@ -139,20 +97,23 @@ bool is_primitive(const Node& type) {
 
 // What a type made of shared references, primitive types, `Option`, tuples and arrays holds.
 struct CopyShape {
-  bool copy = true;            // every part is one of those
+  bool copy = true;               // every part is one of those
   bool copied_reference = false;  // one of its references is one the reference rule copies
 };
+
+// 1 when the reference writes its own lifetime (`&'a T`), 0 for `&T`.
+std::size_t own_lifetime(const Node& reference) {
+  for (const Node& child : reference.children) {
+    if (child.is(NodeKind::Lifetime)) return 1;
+  }
+  return 0;
+}
 
 // A shared reference that the copied_reference rule copies: to data that holds a lifetime or a
 // trait object, naming no borrowing parameter.
 bool is_copied_reference(const Node& reference, const IdentMap& may_borrow) {
   TypeParameterUse use = check_type_for_parameters(reference, may_borrow);
-  if (use.mentions_borrowing_param) return false;
-  std::size_t own_lifetime = 0;
-  for (const Node& child : reference.children) {
-    if (child.is(NodeKind::Lifetime)) own_lifetime = 1;
-  }
-  return use.lifetimes_and_trait_objects > own_lifetime;
+  return !use.mentions_borrowing_param && use.lifetimes_and_trait_objects > own_lifetime(reference);
 }
 
 void read_copy_shape(const Node& written, const IdentMap& may_borrow, CopyShape& shape) {
@@ -190,12 +151,53 @@ CopyShape copy_shape(const Node& type, const IdentMap& may_borrow) {
   return shape;
 }
 
+// ---- The rules, in the order of field_rules.def ----
+
+bool applies_clone_option(const FieldFacts& facts) { return facts.field.clone; }
+
+bool applies_mutable_reference(const FieldFacts& facts) {
+  const Node& reference = without_parentheses(*facts.type);
+  if (!reference.is(NodeKind::TypeReference)) return false;
+  for (const Node& child : reference.children) {
+    if (child.is_ident("mut")) return true;
+  }
+  return false;
+}
+
 // Always `Copy` by its shape, so that the copy needs no check through the trait crate's `Copied`
 // (which costs the user's compile about 10 µs a field). A type of the user's named like a
 // primitive is then not told to mark the field `clone`; the compiler's move error remains.
 bool applies_copied_primitive(const FieldFacts& facts) {
   return !facts.use.mentions_type_param && !facts.use.mentions_borrow &&
          copy_shape(*facts.type, facts.may_borrow).copy;
+}
+
+bool applies_nothing_borrowed(const FieldFacts& facts) {
+  return !facts.use.mentions_type_param && !facts.use.mentions_borrow;
+}
+
+// The trait's impl for references needs the same data type on both sides, which `&'sc [&'sc str]`
+// from `&'sc_inner [&'sc_inner str]` does not have, while a shared reference is `Copy` and the
+// compiler shortens the lifetimes inside it. One that names a borrowing type parameter is
+// converted, as is `&'a str` or `&'a T`.
+bool applies_copied_reference(const FieldFacts& facts) {
+  const Node& reference = without_parentheses(*facts.type);
+  if (!reference.is(NodeKind::TypeReference) || facts.use.mentions_borrowing_param ||
+      applies_mutable_reference(facts)) {
+    return false;
+  }
+  // Beside the reference's own lifetime: `facts.use` counts those of the whole type.
+  return facts.use.lifetimes_and_trait_objects > own_lifetime(reference);
+}
+
+bool applies_copied_fn_pointer(const FieldFacts& facts) {
+  return without_parentheses(*facts.type).is(NodeKind::TypeFnPtr) &&
+         !facts.use.mentions_borrowing_param;
+}
+
+bool applies_copied_raw_pointer(const FieldFacts& facts) {
+  return without_parentheses(*facts.type).is(NodeKind::TypePtr) &&
+         !facts.use.mentions_borrowing_param;
 }
 
 // A `Copy` whole of such parts: the compiler shortens the lifetimes inside a copy of it.
