@@ -117,6 +117,7 @@ fn copy_clone_impl(
         .collect();
     let name = &input.ident;
     quote! {
+        #[automatically_derived]
         impl<'sc, #(#params),*> shadecast::ShadeCast<'sc, #name<#(#names),*>> for #name<#(#names),*>
         where #(#bounds),*
         {
@@ -155,6 +156,7 @@ fn borrowing_impl(
     }
     let name = &input.ident;
     quote! {
+        #[automatically_derived]
         impl<'sc, 'sc_inner, #(#params),*>
             shadecast::ShadeCast<'sc, #name<#source_lifetime #(#source_names),*>>
             for #name<#result_lifetime #(#names),*>
