@@ -1,0 +1,10 @@
+// One of the three translation units of a build that runs three or more compilers at once: the
+// bridge, and the derive's model, plans and impls.
+#include "bridge/all.cpp"
+#include "derive/borrowing_impl.cpp"
+#include "derive/copy_impl.cpp"
+#include "derive/field_plan.cpp"
+#include "derive/impls.cpp"
+#include "derive/lib.cpp"
+#include "derive/model.cpp"
+#include "derive/predicates.cpp"

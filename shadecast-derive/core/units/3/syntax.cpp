@@ -1,2 +1,0 @@
-// One of the three translation units of a build that runs three or more compilers at once.
-#include "syntax/all.cpp"
