@@ -52,19 +52,42 @@ bool holds_a_word_later_editions_reserved(const TokenStream& input) {
   return false;
 }
 
+// The warning the derive emits beside the impl for an ignored option, whose seven tokens end at
+// `end`: `const _ : ( ) = { #[deprecated(note = "...")] const IGNORED_OPTION : ( ) = ( ) ; let _ =
+// IGNORED_OPTION ; } ;`.
+bool is_warning_before(const TokenStream& out, std::size_t end) {
+  if (end < 7) return false;
+  std::size_t at = end - 7;
+  if (!out[at].is_ident("const") || !out[at + 1].is_ident("_") || !out[at + 2].is_punct(':') ||
+      !out[at + 3].is_group(Delimiter::Parenthesis) || !out[at + 4].is_punct('=') ||
+      !out[at + 5].is_group(Delimiter::Brace) || !out[at + 6].is_punct(';')) {
+    return false;
+  }
+  std::string block = tokens::to_canonical_text(out[at + 5].stream);
+  return block.starts_with("# [ deprecated ( note = \"") &&
+         block.ends_with("const IGNORED_OPTION : ( ) = ( ) ; let _ = IGNORED_OPTION ;");
+}
+
 void check_impl(const TokenStream& out, bool body_parses_as_later_editions) {
   std::string text = tokens::to_canonical_text(out);
-  // An impl for a deprecated type or variant comes with `#[allow(deprecated)]`.
+  // After the impl, a warning for each ignored option.
+  std::size_t end = out.size();
+  while (is_warning_before(out, end)) end -= 7;
+  // Before it, `#[automatically_derived]`, and `#[allow(deprecated)]` for a deprecated type or
+  // variant.
   std::size_t first = 0;
-  if (out.size() > 2 && out[0].is_punct('#') && out[1].is_group(Delimiter::Bracket)) {
-    fuzz::check(tokens::to_canonical_text(out[1].stream) == "allow ( deprecated )",
-                "the impl has an attribute other than `#[allow(deprecated)]`", text);
-    first = 2;
+  while (first + 2 < end && out[first].is_punct('#') &&
+         out[first + 1].is_group(Delimiter::Bracket)) {
+    std::string attribute = tokens::to_canonical_text(out[first + 1].stream);
+    fuzz::check(attribute == "allow ( deprecated )" || attribute == "automatically_derived",
+                "the impl has an attribute other than `#[automatically_derived]` and "
+                "`#[allow(deprecated)]`",
+                text);
+    first += 2;
   }
-  fuzz::check(
-      out.size() > first && out[first].is_ident("impl") && out.back().is_group(Delimiter::Brace),
-      "expansion is neither one compile error nor one impl", text);
-  const TokenStream& items = out.back().stream;
+  fuzz::check(end > first && out[first].is_ident("impl") && out[end - 1].is_group(Delimiter::Brace),
+              "expansion is neither one compile error nor one impl", text);
+  const TokenStream& items = out[end - 1].stream;
   fuzz::check(items.size() == 7 && items[0].is_ident("fn") && items[1].is_ident("shade_cast") &&
                   items[2].is_group(Delimiter::Parenthesis) && items[3].is_punct('-') &&
                   items[3].spacing == Spacing::Joint && items[4].is_punct('>') &&
