@@ -648,6 +648,9 @@ pub use shadecast_derive::ShadeCast;
     message = "no `ShadeCast` conversion from `{C}` into `{Self}`",
     label = "`{Self}` cannot be made from a `&{C}`",
     note = "if `{Self}` is a type of this crate, derive it: `#[derive(ShadeCast)]`",
+    note = "if it derives `ShadeCast` and a type parameter of it is given a type that borrows \
+            (`Cow<'a, str>`), mark that parameter `#[shadecast(may_borrow)]` where the type is \
+            declared: without it the parameter converts only from itself",
     note = "to clone a field of a derived type instead of converting it, mark the field \
             `#[shadecast(clone)]`",
     note = "for a type of another crate, wrap it in a newtype of your own that implements \

@@ -20,3 +20,17 @@ pub struct Request<'a> {
 //~| mark the field `#[shadecast(clone)]`
 //~| wrap it in a newtype of your own that implements `ShadeCast`
 //~| required for `Vec<Header<'sc>>` to implement `ShadeCast<'sc, Vec<Header<'sc_inner>>>`
+
+// A lifetime-free generic type given a borrowing argument in a view: the trait's note names
+// `may_borrow`, the way out.
+#[derive(Clone, ShadeCast)]
+pub struct Wrapper<T> {
+    pub inner: T,
+}
+
+#[derive(ShadeCast)]
+pub struct Holder<'a> {
+    pub w: Wrapper<std::borrow::Cow<'a, str>>,
+}
+//~ ERROR 33:12 no `ShadeCast` conversion from `Wrapper<Cow<'sc_inner, str>>` into `Wrapper<Cow<'sc, str>>`
+//~| mark that parameter `#[shadecast(may_borrow)]` where the type is declared
