@@ -14,6 +14,7 @@ namespace shadecast::derive {
 
 using syntax::Node;
 using syntax::NodeKind;
+using tokens::TokenTree;
 
 namespace {
 
