@@ -1,6 +1,5 @@
 #include "derive/options.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -160,7 +159,10 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      std::size_t best = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+      if (row[j] + 1 < best) best = row[j] + 1;
+      if (row[j - 1] + 1 < best) best = row[j - 1] + 1;
+      row[j] = best;
       diagonal = above;
     }
   }
@@ -178,9 +180,9 @@ bool is_option_spelling(const TokenTree& word) {
 std::string listed_options() {
   std::vector<std::string_view> spellings;
   for (const OptionInfo& option : kOptions) {
-    if (std::find(spellings.begin(), spellings.end(), option.spelling) == spellings.end()) {
-      spellings.push_back(option.spelling);
-    }
+    bool listed = false;
+    for (std::string_view spelling : spellings) listed = listed || spelling == option.spelling;
+    if (!listed) spellings.push_back(option.spelling);
   }
   std::string out;
   for (std::size_t i = 0; i < spellings.size(); ++i) {

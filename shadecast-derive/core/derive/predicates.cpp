@@ -1,6 +1,5 @@
 #include "derive/predicates.h"
 
-#include <iterator>
 #include <utility>
 
 #include "syntax/derive_input.h"
@@ -153,8 +152,16 @@ Node for_every_lifetime(Node predicate, std::vector<Node> any_lifetimes) {
     // An empty binder's `<` was joint with its `>`.
     binder[1].token.spacing = Spacing::Alone;
     if (others) params.push_back(Node::leaf(TokenTree::punct(',', Spacing::Alone)));
-    binder.insert(binder.begin() + 2, std::make_move_iterator(params.begin()),
-                  std::make_move_iterator(params.end()));
+    // `for`, `<`, the new parameters, then the binder's own.
+    std::vector<Node> joined;
+    joined.reserve(binder.size() + params.size());
+    for (std::size_t i = 0; i < binder.size(); ++i) {
+      if (i == 2) {
+        for (Node& param : params) joined.push_back(std::move(param));
+      }
+      joined.push_back(std::move(binder[i]));
+    }
+    binder = std::move(joined);
     return predicate;
   }
   Node binder = Node::of_kind(NodeKind::BoundLifetimes);

@@ -1,8 +1,7 @@
 // One of the two translation units of a build that runs two compilers at once: the token model,
 // the lexer and the parser (the tokens layer but for its canonical text and wire form, and the
-// syntax layer), the variant structure and quasi-quoting.
+// syntax layer), and quasi-quoting.
 #include "quote/all.cpp"
-#include "structure/all.cpp"
 #include "syntax/all.cpp"
 #include "tokens/keywords.cpp"
 #include "tokens/lexer.cpp"

@@ -1,5 +1,5 @@
 // One of the three translation units of a build that runs three or more compilers at once: the
-// bridge, and the derive's model, plans and impls.
+// bridge, and the derive's options, model, plans and impls.
 #include "bridge/all.cpp"
 #include "derive/borrowing_impl.cpp"
 #include "derive/copy_impl.cpp"
@@ -7,4 +7,5 @@
 #include "derive/impls.cpp"
 #include "derive/lib.cpp"
 #include "derive/model.cpp"
+#include "derive/options.cpp"
 #include "derive/predicates.cpp"
