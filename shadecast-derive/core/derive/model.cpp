@@ -269,6 +269,10 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
     }
   }
   any_clone = any_clone || model.options.has(OptionId::CloneWhole);
+  if (borrowing && model.options.has(OptionId::CloneWhole)) {
+    diagnostics.warn_at(model.options.at(OptionId::CloneWhole),
+                        MessageId::CloneWholeOfABorrowingType);
+  }
   model.shape = model.merges_lifetimes() ? ImplRule::MergeLifetimes
                 : borrowing              ? ImplRule::BorrowingImpl
                 : any_clone              ? ImplRule::CloneImpl

@@ -206,9 +206,41 @@ std::string did_you_mean(std::string_view word) {
   return nearest.empty() ? std::string() : " (did you mean `" + std::string(nearest) + "`?)";
 }
 
-// "An unknown option has no effect": the derive does not fail on it, but warns at it, and at an
-// option that is ignored because others share its attribute (`#[shadecast(clone, skip)]`).
-void warn_of_ignored_options(const TokenStream& list, Diagnostics& diagnostics) {
+std::string_view place_name(OptionPlace place) {
+  switch (place) {
+    case OptionPlace::Field:
+      return "a field";
+    case OptionPlace::TypeParam:
+      return "a type parameter";
+    case OptionPlace::Type:
+      return "the type";
+  }
+  return "";
+}
+
+// Where an option of this spelling is written, when that is not `place`: "a field and the
+// type"; nothing when it is an option of `place`.
+std::string places_of(const TokenTree& word, OptionPlace place) {
+  std::string places;
+  bool here = false;
+  for (OptionPlace candidate : {OptionPlace::Field, OptionPlace::TypeParam, OptionPlace::Type}) {
+    bool spelled = false;
+    for (const OptionInfo& option : kOptions) {
+      spelled = spelled || (option.place == candidate && word.is_ident(option.spelling));
+    }
+    if (!spelled) continue;
+    here = here || candidate == place;
+    if (!places.empty()) places += " and ";
+    places += place_name(candidate);
+  }
+  return here ? std::string() : places;
+}
+
+// "An unknown option has no effect": the derive does not fail on it, but warns at it, at an
+// option that is ignored because others share its attribute (`#[shadecast(clone, skip)]`), and
+// at one written where it means nothing (`may_borrow` on a field).
+void warn_of_ignored_options(const TokenStream& list, OptionPlace place,
+                             Diagnostics& diagnostics) {
   std::vector<std::size_t> heads;
   bool at_head = true;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -224,6 +256,9 @@ void warn_of_ignored_options(const TokenStream& list, Diagnostics& diagnostics) 
                           {written, listed_options(), word.is_ident() ? did_you_mean(written) : ""});
     } else if (heads.size() > 1) {
       diagnostics.warn_at(word.span, MessageId::OptionIgnoredBesideOthers, {word.text.view()});
+    } else if (std::string elsewhere = places_of(word, place); !elsewhere.empty()) {
+      diagnostics.warn_at(word.span, MessageId::OptionOfAnotherPlace,
+                          {word.text.view(), place_name(place), elsewhere});
     }
   }
 }
@@ -236,7 +271,7 @@ void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPl
     const TokenTree* arguments = syntax::attribute_list(*attribute);
     if (!arguments || !is_helper_attribute(*attribute) || arguments->stream.empty()) continue;
     const TokenStream& list = arguments->stream;
-    warn_of_ignored_options(list, diagnostics);
+    warn_of_ignored_options(list, place, diagnostics);
     bool assigned = list.size() >= 3 && list[1].is_punct('=') && list[1].spacing == Spacing::Alone;
     for (const OptionInfo& option : kOptions) {
       if (option.place != place || option.attributes != OptionAttributes::Shadecast ||
@@ -244,7 +279,7 @@ void read_shadecast_options(const std::vector<const Node*>& attributes, OptionPl
         continue;
       }
       if (option.form == OptionForm::Bare) {
-        if (list.size() == 1) options.set(option.id);
+        if (list.size() == 1) options.set(option.id, list[0].span);
       } else if (option.form == OptionForm::Flag) {
         read_flag_option(option, list, options, diagnostics);
       } else if (option.form == OptionForm::String && assigned) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "derive/ident_map.h"
@@ -42,6 +43,18 @@ struct Options {
   // Bare options given (`clone`, `may_borrow`, `merge_lifetimes`).
   bool has(OptionId id) const { return (bare_ & bit(id)) != 0; }
   void set(OptionId id) { bare_ |= bit(id); }
+  // Given where the option is written, for a message about it; `at` tells it again.
+  void set(OptionId id, tokens::Span at) {
+    set(id);
+    written_at_.push_back({id, at});
+  }
+  // Where the option is written; the call site when that is not known.
+  tokens::Span at(OptionId id) const {
+    for (const auto& [option, span] : written_at_) {
+      if (option == id) return span;
+    }
+    return tokens::Span::call_site();
+  }
 
   // Type: the names `may_borrow(A, B)` lists, all such attributes together.
   IdentMap may_borrow_list;
@@ -55,6 +68,7 @@ struct Options {
  private:
   static std::uint32_t bit(OptionId id) { return 1u << static_cast<unsigned>(id); }
   std::uint32_t bare_ = 0;
+  std::vector<std::pair<OptionId, tokens::Span>> written_at_;
 };
 
 // Reads every helper attribute of `node` (a Field, a TypeParam or the DeriveInput) once. A

@@ -27,11 +27,11 @@ pub enum Shape {
 pub enum Never {}
 
 /// Defaults are dropped from the impl's parameters; bounds, attributes and the const parameter
-/// stay, so every `Grid<T, U, N>` converts. The helper attribute on a parameter has no effect.
+/// stay, so every `Grid<T, U, N>` converts. (A helper attribute on a parameter, other than
+/// `may_borrow`, has no effect, and the derive warns at it: see the golden rows.)
 #[derive(Clone, Copy, Debug, PartialEq, ShadeCast)]
 pub struct Grid<
-    #[allow(non_camel_case_types)]
-    #[shadecast(clone)] T: Copy + Default = u8,
+    #[allow(non_camel_case_types)] T: Copy + Default = u8,
     U = (),
     const N: usize = 2,
 > {
