@@ -64,14 +64,6 @@ std::string_view form_name(FieldForm form) {
 }
 
 // `name`, `0`, `Variant::name`, `Variant::0`.
-std::string field_label(const FieldModel& field) {
-  std::string label;
-  if (field.variant->prefix) label = field.variant->name->text.str() + "::";
-  const tokens::TokenTree* name = syntax::field_name(*field.binding->field);
-  label += name ? name->text.str() : std::to_string(field.binding->position);
-  return label;
-}
-
 void rule_line(std::string& out, std::string_view indent, std::string_view head,
                std::string_view rule, std::string_view statement) {
   out.append(indent).append(head).append(": ").append(rule).append("\n");

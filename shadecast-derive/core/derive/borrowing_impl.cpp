@@ -71,16 +71,8 @@ std::vector<Node> lifetimes_named(const Node& node, const LifetimeMap& map) {
 // renamed with `Self` written out.
 bool bounds_name_self(const Model& model) {
   IdentMap none;
-  for (const Node& predicate : model.carried) {
-    if (check_type_for_parameters(predicate, none).names_self) return true;
-  }
-  for (const GenericParam& param : model.params) {
-    if (!param.is(NodeKind::TypeParam)) continue;
-    for (const Node* bound : syntax::bounds_of(*param.node)) {
-      if (check_type_for_parameters(*bound, none).names_self) return true;
-    }
-  }
-  return false;
+  return any_stated_bound(
+      model, [&](const Node& bound) { return check_type_for_parameters(bound, none).names_self; });
 }
 
 // Whether `predicate` names a borrowing type parameter, also through `Self`.
@@ -203,14 +195,6 @@ TokenStream clone_form(const TokenTree& binding, const Node& declared) {
   argument.push_ident(binding.text, at.first);
   out.push_group(Delimiter::Parenthesis, std::move(argument), at.last);
   return out;
-}
-
-// `name`, or the position of a tuple field; `Variant::name` in an enum.
-std::string field_label(const FieldModel& field) {
-  const TokenTree* name = syntax::field_name(*field.binding->field);
-  std::string label = name ? name->text.str() : std::to_string(field.binding->position);
-  if (!field.variant->prefix) return label;
-  return field.variant->name->text.str() + "::" + label;
 }
 
 // The arms of the borrowing impl: each variant rebuilt from its fields, each field in the form

@@ -86,6 +86,8 @@ TokenStream Error::to_compile_error() const {
   return out;
 }
 
+std::string written_name(const TokenTree& name) { return (name.raw ? "r#" : "") + name.text.str(); }
+
 void Diagnostics::report(Error error) {
   if (!ended()) error_ = std::move(error);
 }
@@ -117,8 +119,8 @@ void Warning::append_to(TokenStream& out) const {
       "};");
   TokenTree message_literal = tokens::string_literal(message);
   TokenTree use = TokenTree::ident("IGNORED_OPTION", at);
-  kWarning.expand_into(out, {quote::Splice::tree("message", message_literal),
-                             quote::Splice::tree("use", use)});
+  kWarning.expand_into(
+      out, {quote::Splice::tree("message", message_literal), quote::Splice::tree("use", use)});
 }
 
 void Diagnostics::abort(MessageId id, std::initializer_list<std::string_view> args) {

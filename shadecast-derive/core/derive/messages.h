@@ -59,6 +59,9 @@ struct Error {
   tokens::TokenStream to_compile_error() const;
 };
 
+// A name as the user wrote it, for a message: `r#type` for a raw identifier.
+std::string written_name(const tokens::TokenTree& name);
+
 // A warning beside the impl, which stays: the compiler reports a use of a deprecated constant
 // the derive emits, located at `at`, with the message as its note. It honours the user's lint
 // levels (`deny(warnings)` makes it an error), as any deprecation does.

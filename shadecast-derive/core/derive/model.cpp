@@ -58,7 +58,6 @@ void read_generics(const Node& input, Model& model, Diagnostics& diagnostics) {
   model.arguments.reserve(params.size());
   for (const Node* param : params) {
     if (param->is(NodeKind::LifetimeParam)) {
-      ++model.lifetime_count;
       model.lifetimes.push_back(&syntax::lifetime_ident(*param->child(NodeKind::Lifetime)));
       model.params.push_back({param, model.lifetimes.back(), std::nullopt, std::nullopt});
     } else {
@@ -66,7 +65,7 @@ void read_generics(const Node& input, Model& model, Diagnostics& diagnostics) {
       model.arguments.push_back(*model.params.back().name);
     }
   }
-  if (model.lifetime_count > 1 && !model.options.has(OptionId::MergeLifetimes)) {
+  if (model.lifetimes.size() > 1 && !model.options.has(OptionId::MergeLifetimes)) {
     diagnostics.error_at(list->span(), MessageId::MultipleLifetimes);
     return;
   }
@@ -119,9 +118,8 @@ void refuse_generated_names(const Model& model, Diagnostics& diagnostics) {
     if (!borrowing.replacement) continue;
     for (const GenericParam& param : model.params) {
       if (!param.is(NodeKind::LifetimeParam) && param.name->text == borrowing.replacement->text) {
-        std::string name = (borrowing.name->raw ? "r#" : "") + borrowing.name->text;
         diagnostics.error_at(param.name->span, MessageId::GeneratedParameterName,
-                             {param.name->text.view(), name});
+                             {param.name->text.view(), written_name(*borrowing.name)});
         return;
       }
     }
@@ -136,15 +134,7 @@ void refuse_generated_names(const Model& model, Diagnostics& diagnostics) {
     }
     return lifetime != nullptr;
   };
-  for (const GenericParam& param : model.params) {
-    if (!param.is(NodeKind::TypeParam)) continue;
-    for (const Node* bound : syntax::bounds_of(*param.node)) {
-      if (refuse_binder(*bound)) return;
-    }
-  }
-  for (const Node& predicate : model.carried) {
-    if (refuse_binder(predicate)) return;
-  }
+  any_stated_bound(model, refuse_binder);
 }
 
 // A type of the user's that a replacement parameter would hide: the impl declares `SCParamCT`
@@ -158,12 +148,9 @@ void refuse_types_named_like_replacements(const Model& model, Diagnostics& diagn
     }
     return nullptr;
   };
-  auto written = [](const GenericParam& param) {
-    return (param.name->raw ? "r#" : "") + param.name->text.str();
-  };
   if (const GenericParam* param = replaced(*model.name)) {
     diagnostics.error_at(model.name->span, MessageId::GeneratedNameIsTheType,
-                         {model.name->text.view(), written(*param)});
+                         {model.name->text.view(), written_name(*param->name)});
     return;
   }
   auto refuse_in = [&](auto& self, const Node& node) -> bool {
@@ -171,7 +158,7 @@ void refuse_types_named_like_replacements(const Model& model, Diagnostics& diagn
       const TokenTree* name = syntax::bare_identifier(node);
       if (const GenericParam* param = name ? replaced(*name) : nullptr) {
         diagnostics.error_over(node, MessageId::GeneratedNameInUse,
-                               {name->text.view(), written(*param)});
+                               {name->text.view(), written_name(*param->name)});
         return true;
       }
     }
@@ -180,14 +167,8 @@ void refuse_types_named_like_replacements(const Model& model, Diagnostics& diagn
     }
     return false;
   };
-  for (const GenericParam& param : model.params) {
-    if (!param.is(NodeKind::TypeParam)) continue;
-    for (const Node* bound : syntax::bounds_of(*param.node)) {
-      if (refuse_in(refuse_in, *bound)) return;
-    }
-  }
-  for (const Node& predicate : model.carried) {
-    if (refuse_in(refuse_in, predicate)) return;
+  if (any_stated_bound(model, [&](const Node& bound) { return refuse_in(refuse_in, bound); })) {
+    return;
   }
   for (const structure::VariantInfo& variant : model.structure.variants) {
     for (const structure::Binding& binding : variant.bindings) {
@@ -211,6 +192,13 @@ std::string debug_string(std::string_view message) {
 }
 
 }  // namespace
+
+std::string field_label(const FieldModel& field) {
+  const TokenTree* name = syntax::field_name(*field.binding->field);
+  std::string label = name ? name->text.str() : std::to_string(field.binding->position);
+  if (!field.variant->prefix) return label;
+  return field.variant->name->text.str() + "::" + label;
+}
 
 const Node& Model::the_type() const {
   if (the_type_) return *the_type_;
@@ -255,7 +243,7 @@ Model read_model(const Node& input, Diagnostics& diagnostics) {
   refuse_types_named_like_replacements(model, diagnostics);
   if (diagnostics.ended()) return model;
 
-  bool borrowing = model.lifetime_count > 0 || model.may_borrow.any_value();
+  bool borrowing = !model.lifetimes.empty() || model.may_borrow.any_value();
   model.fields.reserve(model.structure.variants.size());
   bool any_clone = false;
   for (const structure::VariantInfo& variant : model.structure.variants) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "derive/ident_map.h"
@@ -14,6 +15,7 @@
 #include "derive/messages.h"
 #include "derive/options.h"
 #include "structure/structure.h"
+#include "syntax/derive_input.h"
 #include "syntax/node.h"
 #include "tokens/token.h"
 
@@ -54,7 +56,6 @@ struct Model {
   // The names of the type's lifetime parameters, in order: one at most, or several that the
   // `merge_lifetimes` option merges.
   std::vector<const tokens::TokenTree*> lifetimes;
-  std::size_t lifetime_count = 0;
   // With `merge_lifetimes`, the where clause's bounds between lifetimes (`'b: 'a`), which the
   // impl states in the source's terms.
   std::vector<const syntax::Node*> lifetime_predicates;
@@ -93,6 +94,26 @@ struct Model {
  private:
   mutable std::optional<syntax::Node> the_type_;
 };
+
+// `name`, or the position of a tuple field; `Variant::name` in an enum: how messages and the
+// explanation name a field.
+std::string field_label(const FieldModel& field);
+
+// Whether `found` holds for one of what the impl prints of the type's own bounds: each bound of
+// a type parameter, then each carried where-clause predicate. Stops at the first.
+template <typename Found>
+bool any_stated_bound(const Model& model, Found found) {
+  for (const GenericParam& param : model.params) {
+    if (!param.is(syntax::NodeKind::TypeParam)) continue;
+    for (const syntax::Node* bound : syntax::bounds_of(*param.node)) {
+      if (found(*bound)) return true;
+    }
+  }
+  for (const syntax::Node& predicate : model.carried) {
+    if (found(predicate)) return true;
+  }
+  return false;
+}
 
 // Reads `input`, a DeriveInput node that must outlive the model. A fault of the input is
 // reported to `diagnostics`, and the model is then not to be used.

@@ -239,8 +239,7 @@ std::string places_of(const TokenTree& word, OptionPlace place) {
 // "An unknown option has no effect": the derive does not fail on it, but warns at it, at an
 // option that is ignored because others share its attribute (`#[shadecast(clone, skip)]`), and
 // at one written where it means nothing (`may_borrow` on a field).
-void warn_of_ignored_options(const TokenStream& list, OptionPlace place,
-                             Diagnostics& diagnostics) {
+void warn_of_ignored_options(const TokenStream& list, OptionPlace place, Diagnostics& diagnostics) {
   std::vector<std::size_t> heads;
   bool at_head = true;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -251,9 +250,10 @@ void warn_of_ignored_options(const TokenStream& list, OptionPlace place,
     const TokenTree& word = list[head];
     if (!word.is_ident() && !word.is_literal()) continue;
     if (!is_option_spelling(word)) {
-      std::string written = (word.raw ? "r#" : "") + word.text.str();
-      diagnostics.warn_at(word.span, MessageId::UnknownOption,
-                          {written, listed_options(), word.is_ident() ? did_you_mean(written) : ""});
+      std::string written = written_name(word);
+      diagnostics.warn_at(
+          word.span, MessageId::UnknownOption,
+          {written, listed_options(), word.is_ident() ? did_you_mean(written) : ""});
     } else if (heads.size() > 1) {
       diagnostics.warn_at(word.span, MessageId::OptionIgnoredBesideOthers, {word.text.view()});
     } else if (std::string elsewhere = places_of(word, place); !elsewhere.empty()) {
