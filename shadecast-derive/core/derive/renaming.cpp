@@ -38,65 +38,69 @@ const Node& LifetimeMap::of_name(const tokens::TokenText& name) const {
   return entry ? each_[static_cast<std::size_t>(entry - names_.entries().data())] : first_;
 }
 
-Node Renaming::rename(const Node& node, bool* changed) {
+Node Renaming::rename(Node node, bool* changed) {
   changed_ = false;
-  Node out = fold(node);
+  rename_in_place(node);
   if (changed) *changed = changed_;
-  return out;
+  return node;
 }
 
-Node Renaming::fold_lifetime(const Node& lifetime) {
-  const TokenTree& name = syntax::lifetime_ident(lifetime);
-  if (!terms_.lifetimes || binders_.binds(lifetime) || name.is_ident("static")) {
-    return walk(lifetime);
-  }
-  changed_ = true;
-  return terms_.lifetimes->of(name.text);
-}
-
-Node Renaming::fold_type_path(const Node& type_path) {
-  if (terms_.self_type && is_bare_self(type_path)) {
-    changed_ = true;
-    return fold(*terms_.self_type);
-  }
-  if (terms_.replacements) {
-    const TokenTree* name = syntax::bare_identifier(type_path);
-    const IdentMap::Entry* entry = name ? terms_.replacements->find(name->text) : nullptr;
-    if (entry && entry->value) {
-      changed_ = true;
-      return syntax::type_path_of(*entry->value);
+void Renaming::rename_in_place(Node& node) {
+  switch (node.kind) {
+    case NodeKind::Token:
+      return;
+    case NodeKind::Lifetime: {
+      const TokenTree& name = syntax::lifetime_ident(node);
+      if (terms_.lifetimes && !binders_.binds(node) && !name.is_ident("static")) {
+        changed_ = true;
+        node = terms_.lifetimes->of(name.text);
+        return;
+      }
+      break;
     }
+    case NodeKind::TypePath:
+      if (terms_.self_type && is_bare_self(node)) {
+        changed_ = true;
+        node = *terms_.self_type;
+        rename_in_place(node);
+        return;
+      }
+      if (terms_.replacements) {
+        const TokenTree* name = syntax::bare_identifier(node);
+        const IdentMap::Entry* entry = name ? terms_.replacements->find(name->text) : nullptr;
+        if (entry && entry->value) {
+          changed_ = true;
+          node = syntax::type_path_of(*entry->value);
+          return;
+        }
+      }
+      break;
+    case NodeKind::QualifiedSelf:
+      if (terms_.projections_keep_self) {
+        for (Node& child : node.children) {
+          if (!is_bare_self(child)) rename_in_place(child);
+        }
+        return;
+      }
+      break;
+    case NodeKind::BoundLifetimes:
+      binders_.declare(node);
+      break;
+    // The binder of a function pointer, a trait bound, a predicate or a closure covers the rest
+    // of that node.
+    case NodeKind::TypeFnPtr:
+    case NodeKind::TraitBound:
+    case NodeKind::TypePredicate:
+    case NodeKind::ExprClosure: {
+      std::size_t depth = binders_.depth();
+      for (Node& child : node.children) rename_in_place(child);
+      binders_.leave(depth);
+      return;
+    }
+    default:
+      break;
   }
-  return walk(type_path);
-}
-
-Node Renaming::fold_qualified_self(const Node& qualified_self) {
-  if (!terms_.projections_keep_self) return walk(qualified_self);
-  Node out = Node::of_kind(NodeKind::QualifiedSelf);
-  out.children.reserve(qualified_self.children.size());
-  for (const Node& child : qualified_self.children) {
-    out.children.push_back(is_bare_self(child) ? child : fold(child));
-  }
-  return out;
-}
-
-Node Renaming::fold_bound_lifetimes(const Node& binder) {
-  binders_.declare(binder);
-  return walk(binder);
-}
-
-Node Renaming::fold_type_fn_ptr(const Node& node) { return walk_in_binder_scope(node); }
-Node Renaming::fold_trait_bound(const Node& node) { return walk_in_binder_scope(node); }
-Node Renaming::fold_type_predicate(const Node& node) { return walk_in_binder_scope(node); }
-Node Renaming::fold_expr_closure(const Node& node) { return walk_in_binder_scope(node); }
-
-// The binder of a function pointer, a trait bound, a predicate or a closure covers the rest of
-// that node.
-Node Renaming::walk_in_binder_scope(const Node& node) {
-  std::size_t depth = binders_.depth();
-  Node out = walk(node);
-  binders_.leave(depth);
-  return out;
+  for (Node& child : node.children) rename_in_place(child);
 }
 
 Node custom_lt(std::string_view text) {

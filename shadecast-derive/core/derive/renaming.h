@@ -6,8 +6,8 @@
 // replaced; and for every lifetime, `'sc_any` under a binder of the predicate's own. A type
 // that merges several lifetimes (`merge_lifetimes`) has them all `'sc` in the result, and each
 // its own in the source (`'sc_inner_src` for `'src`) and for every lifetime (`'sc_any_src`).
-// One fold does all four, told by `RenamingTerms` what to rename; it never changes its input
-// and says whether it renamed anything.
+// One walk does all four, told by `RenamingTerms` what to rename, over a copy of its input; it
+// says whether it renamed anything.
 //
 // What is never renamed: `'static` ("`'static` stays": rewritten, a converted type would be
 // shorter-lived than the field it is assigned to), and lifetimes that a `for<...>` binder inside
@@ -22,7 +22,6 @@
 
 #include "derive/ident_map.h"
 #include "derive/visitor.h"
-#include "syntax/fold.h"
 #include "syntax/node.h"
 
 namespace shadecast::derive {
@@ -66,24 +65,16 @@ struct RenamingTerms {
   bool projections_keep_self = false;
 };
 
-class Renaming : public syntax::Fold {
+class Renaming {
  public:
   explicit Renaming(RenamingTerms terms) : terms_(terms) {}
 
-  // A renamed copy of `node`, and whether anything in it was renamed.
-  syntax::Node rename(const syntax::Node& node, bool* changed = nullptr);
-
-  syntax::Node fold_lifetime(const syntax::Node& lifetime) override;
-  syntax::Node fold_type_path(const syntax::Node& type_path) override;
-  syntax::Node fold_qualified_self(const syntax::Node& qualified_self) override;
-  syntax::Node fold_bound_lifetimes(const syntax::Node& binder) override;
-  syntax::Node fold_type_fn_ptr(const syntax::Node& node) override;
-  syntax::Node fold_trait_bound(const syntax::Node& node) override;
-  syntax::Node fold_type_predicate(const syntax::Node& node) override;
-  syntax::Node fold_expr_closure(const syntax::Node& node) override;
+  // `node` renamed, and whether anything in it was renamed. The copy a caller passes is renamed
+  // where it stands: only the nodes that change are built anew.
+  syntax::Node rename(syntax::Node node, bool* changed = nullptr);
 
  private:
-  syntax::Node walk_in_binder_scope(const syntax::Node& node);
+  void rename_in_place(syntax::Node& node);
 
   RenamingTerms terms_;
   BinderScope binders_;
