@@ -244,6 +244,25 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
       case FieldForm::Convert:
         break;
     }
+    // "Errors at the field": the borrow checker reports a region error of the call at the span
+    // of its qualified path, from `<` to `shade_cast`; located at the field type's first and
+    // last tokens (resolving at the call site still), the error underlines the whole type.
+    // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
+    // its own, hence the blank.
+    static const quote::Template kCall(
+        "#open #result as #krate::ShadeCast<'sc, #source>> ::#call(#binding)");
+    AtTheField at(*field.declared_type);
+    TokenStream call =
+        kCall.expand({Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)),
+                      Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
+                      Splice::node("source", plan.source()),
+                      Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
+                      Splice::tree("binding", name)});
+    if (plan.bound_by_types) {
+      Node source = plan.source_is_result ? plan.result_type : std::move(plan.source_type);
+      plan.predicates.push_back(
+          conversion_predicate(std::move(plan.result_type), std::move(source), terms_));
+    }
     if (model_.merges_lifetimes() && !bounds_apart(field, plan.predicates)) return TokenStream();
     // Fields of the same type need the same bound: it is stated once, for the first of them.
     for (Node& predicate : plan.predicates) {
@@ -255,19 +274,7 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
       field_bounds_.push_back(where_.predicates().size());
       where_.add(std::move(predicate), {ImplRule::FieldBound, &field, plan.rule});
     }
-    // "Errors at the field": the borrow checker reports a region error of the call at the span
-    // of its qualified path, from `<` to `shade_cast`; located at the field type's first and
-    // last tokens (resolving at the call site still), the error underlines the whole type.
-    // `>>` closes the trait's arguments and the qualified path; `::` after it is an operator of
-    // its own, hence the blank.
-    static const quote::Template kCall(
-        "#open #result as #krate::ShadeCast<'sc, #source>> ::#call(#binding)");
-    AtTheField at(*field.declared_type);
-    return kCall.expand({Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)),
-                         Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
-                         Splice::node("source", plan.source_type),
-                         Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
-                         Splice::tree("binding", name)});
+    return call;
   }
 
  private:

@@ -275,7 +275,8 @@ bool applies(FieldRule rule, const FieldFacts& facts) {
   return false;
 }
 
-// `R: shadecast::ShadeCast<'sc, S>`.
+}  // namespace
+
 Node conversion_predicate(Node result, Node source, const PlanTerms& terms) {
   std::vector<Node> arguments;
   arguments.reserve(2);
@@ -285,8 +286,6 @@ Node conversion_predicate(Node result, Node source, const PlanTerms& terms) {
   bounds.push_back(trait_bound(terms.trait_path, std::move(arguments)));
   return type_predicate(std::move(result), std::move(bounds));
 }
-
-}  // namespace
 
 Table<FieldRuleInfo> all_field_rules() { return table_of(kFieldRules); }
 
@@ -334,11 +333,17 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
   }
   if (plan.form != FieldForm::Convert) return plan;
 
-  plan.result_type =
-      Renaming(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false}).rename(*facts.type);
-  plan.source_type =
-      Renaming(RenamingTerms{&terms.source_lifetimes, &model.may_borrow, nullptr, false})
-          .rename(*facts.type);
+  if (facts.use.mentions_borrow) {
+    plan.result_type = Renaming(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false})
+                           .rename(*facts.type);
+    plan.source_type =
+        Renaming(RenamingTerms{&terms.source_lifetimes, &model.may_borrow, nullptr, false})
+            .rename(*facts.type);
+  } else {
+    // No lifetime to rename (but `'static` and those of binders) and no borrowing parameter.
+    plan.result_type = *facts.type;
+    plan.source_is_result = true;
+  }
   if (plan.rule == FieldRule::HoldsLifetime) return plan;
   // The `bound` option's predicates stand in place of all that the fields would add.
   if (model.options.has_bound) {
@@ -355,8 +360,7 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
     }
     return plan;
   }
-  plan.predicates.push_back(conversion_predicate(
-      plan.result_type, facts.use.mentions_borrow ? plan.source_type : plan.result_type, terms));
+  plan.bound_by_types = true;
   return plan;
 }
 

@@ -16,13 +16,20 @@ namespace shadecast::derive {
 struct FieldPlan {
   FieldRule rule;
   FieldForm form;
-  // Convert: the field's type as the result holds it and as the source holds it.
+  // Convert: the field's type as the result holds it and as the source holds it. A type that
+  // holds no borrow is the same on both sides: then `source_type` is left empty and
+  // `source_is_result` set.
   syntax::Node result_type;
   syntax::Node source_type;
+  bool source_is_result = false;
+  const syntax::Node& source() const { return source_is_result ? result_type : source_type; }
   // The where-clause predicates the conversion needs (none when the `bound` option stands in
-  // their place: then `bound_by_option`).
+  // their place: then `bound_by_option`); and whether it needs `result_type: ShadeCast<'sc,
+  // source>` besides, which the impl makes from the two types once it has written the call
+  // (`conversion_predicate`), so that it moves them rather than copies.
   std::vector<syntax::Node> predicates;
   bool bound_by_option = false;
+  bool bound_by_types = false;
   // Refused: the message (the entry of messages.def named as the rule), the node it points at and
   // its argument, if it takes one.
   MessageId refusal = MessageId::InputDoesNotParse;
@@ -43,5 +50,8 @@ struct PlanTerms {
 };
 
 FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerms& terms);
+
+// `result: shadecast::ShadeCast<'sc, source>`.
+syntax::Node conversion_predicate(syntax::Node result, syntax::Node source, const PlanTerms& terms);
 
 }  // namespace shadecast::derive
