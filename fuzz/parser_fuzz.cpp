@@ -2,8 +2,8 @@
 //
 // Whatever the tokens, the parser returns a tree or an error whose span is one of the input's;
 // a tree prints back exactly the input tokens, spans and spacing included. The other entries
-// (type, expression, pattern, block content, where predicate, generic parameter) get the same
-// tokens and must hold the same.
+// (type, expression, pattern, block content, where predicate, generic parameter, and the
+// derive's entries, which read expressions as tokens) get the same tokens and must hold the same.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,5 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_parse(syntax::parse_block_content, lexed, "block content");
   check_parse(syntax::parse_where_predicate, lexed, "where predicate");
   check_parse(syntax::parse_generic_param, lexed, "generic parameter");
+  check_parse(syntax::parse_derive_input_with_expression_tokens, lexed,
+              "derive input, expressions as tokens");
+  check_parse(syntax::parse_where_clause_with_expression_tokens, lexed,
+              "where clause, expressions as tokens");
   return 0;
 }

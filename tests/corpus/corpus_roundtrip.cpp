@@ -1,5 +1,6 @@
-// corpus_roundtrip: parses every struct, enum and union of real Rust sources as a derive input
-// and checks that printing the tree gives back exactly the item's tokens.
+// corpus_roundtrip: parses every struct, enum and union of real Rust sources as a derive input,
+// by the full grammar and by the derive's (expressions read as tokens), and checks that printing
+// each tree gives back exactly the item's tokens.
 //
 //   corpus_roundtrip [--if-exists] PATH...
 //   corpus_roundtrip --crates LIST --registry DIR
@@ -56,17 +57,23 @@ void check_item(const std::string& file, const Lexed& lexed, const FoundItem& fo
                 Totals& totals) {
   TokenStream item = found.tokens();
   ++totals.items;
-  shadecast::syntax::Parsed parsed = shadecast::syntax::parse_derive_input(item);
-  if (parsed.error) {
-    ++totals.failed;
-    std::printf("%s: %s\n", where(file, lexed.source_map, parsed.error->span).c_str(),
-                parsed.error->message.c_str());
-    return;
-  }
-  if (!shadecast::tokens::same_tokens(shadecast::syntax::to_tokens(parsed.node), item, true)) {
-    ++totals.failed;
-    std::printf("%s: printed tokens differ from the item's\n",
-                where(file, lexed.source_map, item[0].span).c_str());
+  for (auto parse : {shadecast::syntax::parse_derive_input,
+                     shadecast::syntax::parse_derive_input_with_expression_tokens}) {
+    const char* grammar =
+        parse == shadecast::syntax::parse_derive_input ? "" : " (expressions as tokens)";
+    shadecast::syntax::Parsed parsed = parse(item);
+    if (parsed.error) {
+      ++totals.failed;
+      std::printf("%s: %s%s\n", where(file, lexed.source_map, parsed.error->span).c_str(),
+                  parsed.error->message.c_str(), grammar);
+      return;
+    }
+    if (!shadecast::tokens::same_tokens(shadecast::syntax::to_tokens(parsed.node), item, true)) {
+      ++totals.failed;
+      std::printf("%s: printed tokens differ from the item's%s\n",
+                  where(file, lexed.source_map, item[0].span).c_str(), grammar);
+      return;
+    }
   }
 }
 

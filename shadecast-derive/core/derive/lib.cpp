@@ -39,7 +39,7 @@ Expansion sc_derive_impl(const syntax::Node& input) {
 }
 
 Expansion sc_derive(const tokens::TokenStream& input) {
-  syntax::Parsed parsed = syntax::parse_derive_input(input);
+  syntax::Parsed parsed = syntax::parse_derive_input_with_expression_tokens(input);
   if (parsed.error) {
     Diagnostics diagnostics;
     diagnostics.error_at(parsed.error->span, MessageId::InputDoesNotParse, {parsed.error->message});

@@ -119,7 +119,7 @@ void read_string_option(const Node& attribute, const OptionInfo& option, const T
   TokenStream where;
   where.push_ident("where", value.span);
   where.append(lexed.tokens);
-  syntax::Parsed clause = syntax::parse_where_clause(where);
+  syntax::Parsed clause = syntax::parse_where_clause_with_expression_tokens(where);
   if (clause.error) {
     diagnostics.error_at(value.span, MessageId::OptionValueUnreadable,
                          {quoted, option.takes, clause.error->message});

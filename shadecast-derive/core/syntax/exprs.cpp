@@ -849,14 +849,7 @@ bool parse_const_arg_expr(Parser& p, Node& parent) {
   return p.fail_expected("const argument (a literal, `-` and a literal, or a block)");
 }
 
-bool is_underscore_token(const tokens::TokenTree* t) { return t && t->is_ident("_"); }
 
-// ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*
-bool parse_expr_path_parts(Parser& p, Node& parent) {
-  if (!p.peek_punct('<')) return parse_path(p, parent, PathStyle::Expression);
-  return parse_qualified_self(p, parent) && p.expect_op("::", parent) &&
-         parse_path_segments(p, parent, PathStyle::Expression);
-}
 
 bool peek_macro_call(const Parser& p) {
   std::size_t i = p.peek_op("::") ? 2 : 0;

@@ -98,7 +98,7 @@ bool parse_generic_param_rest(Parser& p, Node& parent, Node param) {
     }
     if (p.peek_single_punct('=')) {
       p.bump(param);
-      if (!parse_const_arg_expr(p, param)) return false;
+      if (!p.expressions().const_arg(p, param)) return false;
     }
   } else if (p.peek_plain_ident()) {
     param.kind = NodeKind::TypeParam;
@@ -161,7 +161,7 @@ bool parse_variant(Parser& p, Node& parent) {
   }
   if (p.peek_single_punct('=')) {
     p.bump(variant);
-    if (!parse_expr(p, variant)) return false;
+    if (!p.expressions().expression(p, variant)) return false;
   }
   parent.children.push_back(std::move(variant));
   return true;

@@ -51,4 +51,11 @@ Parsed parse_type_path(const tokens::TokenStream& tokens);
 // attributes and statements themselves, without the Delimited of the braces.
 Parsed parse_block_content(const tokens::TokenStream& tokens);
 
+// The derive's grammar: as parse_derive_input and parse_where_clause, with each expression they
+// hold (an array's length, a discriminant, a const argument or default) one ExprTokens node, in
+// which lifetimes and type parameters are found as in types. The derive so builds without the
+// expression, pattern and statement parsers, which the entries above need.
+Parsed parse_derive_input_with_expression_tokens(const tokens::TokenStream& tokens);
+Parsed parse_where_clause_with_expression_tokens(const tokens::TokenStream& tokens);
+
 }  // namespace shadecast::syntax

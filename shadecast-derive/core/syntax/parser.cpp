@@ -9,7 +9,8 @@ using tokens::Spacing;
 using tokens::TokenStream;
 using tokens::TokenTree;
 
-Parser::Parser(const TokenStream& tokens) {
+Parser::Parser(const TokenStream& tokens, const ExpressionReaders& expressions)
+    : expressions_(expressions) {
   // Room for the groups a derive input usually nests (a field's type in a struct's braces, its
   // generic arguments, a tuple), so that entering them does not grow the vector step by step.
   frames_.reserve(8);
@@ -189,8 +190,9 @@ Parser::Nesting::Nesting(Parser& parser) : parser_(parser), ok_(parser.depth_ < 
 
 Parser::Nesting::~Nesting() { --parser_.depth_; }
 
-Parsed parse_whole(const TokenStream& tokens, Production production) {
-  Parser p(tokens);
+Parsed parse_whole(const TokenStream& tokens, Production production,
+                   const ExpressionReaders& expressions) {
+  Parser p(tokens, expressions);
   Node holder;
   Parsed out;
   if (production(p, holder) && !p.at_end()) p.fail("unexpected " + p.describe_next());
@@ -202,40 +204,6 @@ Parsed parse_whole(const TokenStream& tokens, Production production) {
     out.node = std::move(holder);
   }
   return out;
-}
-
-static bool parse_pattern_with_or(Parser& p, Node& parent) {
-  return parse_pattern(p, parent, true);
-}
-static bool parse_expr_default(Parser& p, Node& parent) { return parse_expr(p, parent); }
-Parsed parse_derive_input(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_derive_input);
-}
-Parsed parse_type(const TokenStream& tokens) { return parse_whole(tokens, parse_type); }
-Parsed parse_expr(const TokenStream& tokens) { return parse_whole(tokens, parse_expr_default); }
-Parsed parse_pattern(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_pattern_with_or);
-}
-Parsed parse_where_predicate(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_where_predicate);
-}
-Parsed parse_where_clause(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_where_clause);
-}
-Parsed parse_generic_param(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_generic_param);
-}
-Parsed parse_type_path(const TokenStream& tokens) { return parse_whole(tokens, parse_type_path); }
-// The statements go into one Block node, so that the result prints back the tokens however many
-// statements there are.
-static bool parse_block_content_node(Parser& p, Node& parent) {
-  Node block = Node::of_kind(NodeKind::Block);
-  if (!parse_block_content(p, block)) return false;
-  parent.children.push_back(std::move(block));
-  return true;
-}
-Parsed parse_block_content(const TokenStream& tokens) {
-  return parse_whole(tokens, parse_block_content_node);
 }
 
 }  // namespace shadecast::syntax

@@ -22,9 +22,30 @@
 
 namespace shadecast::syntax {
 
+class Parser;
+
+// A production: parses one rule of the grammar into `parent`.
+using Production = bool (*)(Parser&, Node& parent);
+
+// How a parse reads the expressions that types and items hold: an array's length, an enum
+// discriminant, a const argument or a const parameter's default. The full grammar parses them
+// into expression nodes (exprs.cpp); the derive's reads each as its tokens (expr_tokens.cpp), so
+// that the derive builds without the expression, pattern and statement parsers.
+struct ExpressionReaders {
+  // An array's length or a discriminant: ends at the end of the group or at a `,` outside any
+  // group.
+  Production expression;
+  // A const argument or default: a block, a literal, `-` and a literal, `true`, `false`, a path.
+  Production const_arg;
+  // A generic argument that a macro substitution handed over in an invisible group.
+  Production substituted_const_arg;
+};
+
 class Parser {
  public:
-  explicit Parser(const tokens::TokenStream& tokens);
+  Parser(const tokens::TokenStream& tokens, const ExpressionReaders& expressions);
+
+  const ExpressionReaders& expressions() const { return expressions_; }
 
   // ---- Looking ahead in the current group ----
   const tokens::TokenTree* peek(std::size_t ahead = 0) const;
@@ -109,13 +130,14 @@ class Parser {
   };
 
   std::vector<Frame> frames_;
+  const ExpressionReaders& expressions_;
   std::optional<ParseError> error_;
   std::uint32_t depth_ = 0;
 };
 
 // Parses the whole of `tokens` with `production` and wraps the single node it appends.
-using Production = bool (*)(Parser&, Node& parent);
-Parsed parse_whole(const tokens::TokenStream& tokens, Production production);
+Parsed parse_whole(const tokens::TokenStream& tokens, Production production,
+                   const ExpressionReaders& expressions);
 
 // ---- Productions (one per grammar rule; grammar comments at their definitions) ----
 
@@ -147,6 +169,9 @@ bool parse_path_segments(Parser& p, Node& parent, PathStyle style);
 // A TypePath node: a path, or a qualified path `<T as Trait>::Out`.
 bool parse_type_path(Parser& p, Node& parent);
 bool parse_qualified_self(Parser& p, Node& parent);
+// The children of an ExprPath, appended to `parent`: a Path in expression style, or
+// QualifiedSelf "::" PathSegment ("::" PathSegment)*.
+bool parse_expr_path_parts(Parser& p, Node& parent);
 bool parse_generic_args(Parser& p, Node& parent);
 // Bounds separated by "+" (a trailing "+" and an empty list allowed), appended to `parent`.
 bool parse_bounds(Parser& p, Node& parent);
@@ -158,7 +183,12 @@ bool parse_lifetime(Parser& p, Node& parent);
 bool parse_return_type(Parser& p, Node& parent);
 bool parse_macro_call(Parser& p, Node& parent, PathStyle style);
 
-// exprs.cpp, patterns.cpp, statements.cpp: expressions, patterns, blocks, statements.
+// expr_tokens.cpp: the derive's expressions, each its tokens (node kind ExprTokens).
+extern const ExpressionReaders kExpressionTokens;
+
+// exprs.cpp, patterns.cpp, statements.cpp: expressions, patterns, blocks, statements; and
+// parse.cpp, the entries of parse.h, which read expressions with these.
+extern const ExpressionReaders kParsedExpressions;
 struct ExprContext {
   // In the condition of `if`/`while` and the scrutinee of `match`, `x {` is not a struct literal.
   bool no_struct = false;
@@ -184,9 +214,6 @@ inline bool is_name_token(const tokens::TokenTree* t) { return t && tokens::is_n
 inline bool is_segment_token(const tokens::TokenTree* t) {
   return t && tokens::is_path_segment(*t);
 }
-// The children of an ExprPath, appended to `parent`: a Path in expression style, or
-// QualifiedSelf "::" PathSegment ("::" PathSegment)*.
-bool parse_expr_path_parts(Parser& p, Node& parent);
 // Whether a macro invocation starts here: a path of plain segments, `!`, and a delimited group.
 bool peek_macro_call(const Parser& p);
 // The postfix and binary operators that follow an expression already parsed into

@@ -290,7 +290,7 @@ bool parse_bracket_type(Parser& p, Node& parent) {
   if (p.peek_punct(';')) {
     type.kind = NodeKind::TypeArray;
     p.bump(*inner);
-    if (!parse_expr(p, *inner)) return false;
+    if (!p.expressions().expression(p, *inner)) return false;
   } else if (!p.at_end()) {
     return p.fail_expected("`;` or `]`");
   }
@@ -486,14 +486,14 @@ bool parse_generic_arg(Parser& p, Node& parent) {
   const TokenTree* t = p.peek();
   if (starts_const_arg(t)) {
     Node arg = Node::of_kind(NodeKind::ConstArg);
-    if (!parse_const_arg_expr(p, arg)) return false;
+    if (!p.expressions().const_arg(p, arg)) return false;
     parent.children.push_back(std::move(arg));
     return true;
   }
   if (t && t->is_group(Delimiter::None) && !t->stream.empty() && starts_const_arg(&t->stream[0])) {
     // An expression handed over by a macro substitution.
     Node arg = Node::of_kind(NodeKind::ConstArg);
-    if (!parse_expr(p, arg)) return false;
+    if (!p.expressions().substituted_const_arg(p, arg)) return false;
     parent.children.push_back(std::move(arg));
     return true;
   }
@@ -512,7 +512,7 @@ bool parse_generic_arg(Parser& p, Node& parent) {
     if (!parse_bounds(p, assoc)) return false;
   } else if (starts_const_arg(p.peek())) {
     assoc.kind = NodeKind::AssocConst;
-    if (!parse_const_arg_expr(p, assoc)) return false;
+    if (!p.expressions().const_arg(p, assoc)) return false;
   } else {
     assoc.kind = NodeKind::AssocType;
     if (!parse_type(p, assoc)) return false;
@@ -597,6 +597,15 @@ bool parse_qualified_self(Parser& p, Node& parent) {
   p.bump(qself);
   parent.children.push_back(std::move(qself));
   return true;
+}
+
+bool is_underscore_token(const tokens::TokenTree* t) { return t && t->is_ident("_"); }
+
+// ExprPathParts: Path | QualifiedSelf "::" PathSegment ("::" PathSegment)*
+bool parse_expr_path_parts(Parser& p, Node& parent) {
+  if (!p.peek_punct('<')) return parse_path(p, parent, PathStyle::Expression);
+  return parse_qualified_self(p, parent) && p.expect_op("::", parent) &&
+         parse_path_segments(p, parent, PathStyle::Expression);
 }
 
 // GenericArgs: "<" [GenericArg ("," GenericArg)* [","]] ">"

@@ -178,14 +178,16 @@ fn cases() -> Vec<Case> {
          assert_eq!(view.f, [\"y\"; 7]);",
         Expect::Runs,
     ));
-    // A sum of 2,000 terms nests as deep as it is long.
+    // A sum of 2,000 terms, as deep as it is long to an expression parser, is a flat run of
+    // tokens to the derive, which reads expressions as their tokens.
     cases.push(one_field(
         "array_length_long_sum",
         "",
         true,
         &format!("[&'a str; {}]", vec!["1"; 2000].join(" + ")),
-        "",
-        TOO_DEEP,
+        "let s = String::from(\"x\"); let owned = Deep { f: [&*s; 2000] }; \
+         let view: Deep<'_> = shadecast::ShadeCast::shade_cast(&owned); assert_eq!(view.f.len(), 2000);",
+        Expect::Runs,
     ));
 
     // Delimiters nested in a helper attribute, which the derive does not look into: within the

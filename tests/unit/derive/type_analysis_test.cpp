@@ -6,6 +6,7 @@
 #include "derive/lib.h"
 #include "derive/renaming.h"
 #include "derive/visitor.h"
+#include "syntax/derive_input.h"
 #include "syntax/parse.h"
 #include "tokens/canonical.h"
 #include "tokens/lexer.h"
@@ -13,11 +14,23 @@
 namespace shadecast::derive {
 namespace {
 
+// How a test reads a type: by the full grammar, or as the derive does, the type of the field of
+// `struct S(<type>);` with its expressions read as tokens.
+enum class Grammar { Full, ExpressionTokens };
+
 struct ParsedType {
-  explicit ParsedType(std::string_view source) : lexed(tokens::lex(source)) {
-    syntax::Parsed parsed = syntax::parse_type(lexed.tokens);
+  explicit ParsedType(std::string_view source, Grammar grammar = Grammar::Full) {
+    if (grammar == Grammar::Full) {
+      lexed = tokens::lex(source);
+      syntax::Parsed parsed = syntax::parse_type(lexed.tokens);
+      EXPECT_FALSE(parsed.error) << source << ": " << (parsed.error ? parsed.error->message : "");
+      node = std::move(parsed.node);
+      return;
+    }
+    lexed = tokens::lex("struct S(" + std::string(source) + ");");
+    syntax::Parsed parsed = syntax::parse_derive_input_with_expression_tokens(lexed.tokens);
     EXPECT_FALSE(parsed.error) << source << ": " << (parsed.error ? parsed.error->message : "");
-    node = std::move(parsed.node);
+    if (!parsed.error) node = syntax::field_type(*syntax::fields_of(parsed.node).front());
   }
   tokens::Lexed lexed;
   syntax::Node node;
@@ -95,13 +108,17 @@ TEST(CheckTypeForParameters, Table) {
       {"impl Tr + use<'a>", false, false, true},
       {"impl Tr + use<T>", false, false, false},
   };
-  for (const DetectionCase& c : cases) {
-    ParsedType type(c.type);
-    TypeParameterUse use = check_type_for_parameters(type.node, map_with_t(c.borrowing));
-    EXPECT_EQ(use.mentions_type_param, c.mentions_type_param)
-        << c.type << (c.borrowing ? " (T borrowing)" : "");
-    EXPECT_EQ(use.mentions_borrow, c.mentions_borrow)
-        << c.type << (c.borrowing ? " (T borrowing)" : "");
+  // The derive reads expressions as tokens: it must find in them what the full parse finds.
+  for (Grammar grammar : {Grammar::Full, Grammar::ExpressionTokens}) {
+    const char* read = grammar == Grammar::Full ? "" : " (expressions as tokens)";
+    for (const DetectionCase& c : cases) {
+      ParsedType type(c.type, grammar);
+      TypeParameterUse use = check_type_for_parameters(type.node, map_with_t(c.borrowing));
+      EXPECT_EQ(use.mentions_type_param, c.mentions_type_param)
+          << c.type << (c.borrowing ? " (T borrowing)" : "") << read;
+      EXPECT_EQ(use.mentions_borrow, c.mentions_borrow)
+          << c.type << (c.borrowing ? " (T borrowing)" : "") << read;
+    }
   }
 }
 
@@ -183,18 +200,37 @@ TEST(ReplaceLifetime, Table) {
        "[u8; 'sc_inner: { break 'sc_inner 1 }]"},
       {"impl Tr<'a> + use<'a, T>", "impl Tr<'sc> + use<'sc, T>",
        "impl Tr<'sc_inner> + use<'sc_inner, T>"},
+      // Inside expressions: the types of turbofish, casts, `let` and qualified paths are renamed;
+      // value paths, fields, calls and macro bodies are not.
+      {"[u8; size_of::<&'a T>()]", "[u8; size_of::<&'sc T>()]",
+       "[u8; size_of::<&'sc_inner SCParamCT>()]"},
+      {"[u8; <T as Tr<'a, U>>::N]", "[u8; <T as Tr<'sc, U>>::N]",
+       "[u8; <SCParamCT as Tr<'sc_inner, U>>::N]"},
+      {"[u8; { let n: T = 3; n as usize }]", "[u8; { let n: T = 3; n as usize }]",
+       "[u8; { let n: SCParamCT = 3; n as usize }]"},
+      {"[u8; T::N + x.T + m!(T, 'a) + (1 << 2 <= 8) as usize]",
+       "[u8; T::N + x.T + m!(T, 'a) + (1 << 2 <= 8) as usize]",
+       "[u8; T::N + x.T + m!(T, 'a) + (1 << 2 <= 8) as usize]"},
+      {"A<{ N + size_of::<&'a T>() }, -1, M>", "A<{ N + size_of::<&'sc T>() }, -1, M>",
+       "A<{ N + size_of::<&'sc_inner SCParamCT>() }, -1, M>"},
   };
   IdentMap map = map_t_borrowing_u_plain();
-  for (const RewriteCase& c : cases) {
-    ParsedType type(c.type);
-    tokens::TokenStream before = syntax::to_tokens(type.node);
-    EXPECT_EQ(canonical(replace_lifetime(type.node, custom_lt("'sc"))), canonical_of(c.result_type))
-        << c.type;
-    EXPECT_EQ(canonical(replace_lifetime_and_type(type.node, custom_lt("'sc_inner"), map)),
-              canonical_of(c.source_type))
-        << c.type;
-    // The declared type itself is left as it was.
-    EXPECT_TRUE(tokens::same_tokens(before, syntax::to_tokens(type.node), true)) << c.type;
+  // The derive reads expressions as tokens: it must rename in them what the full parse renames.
+  for (Grammar grammar : {Grammar::Full, Grammar::ExpressionTokens}) {
+    const char* read = grammar == Grammar::Full ? "" : " (expressions as tokens)";
+    for (const RewriteCase& c : cases) {
+      ParsedType type(c.type, grammar);
+      tokens::TokenStream before = syntax::to_tokens(type.node);
+      EXPECT_EQ(canonical(replace_lifetime(type.node, custom_lt("'sc"))),
+                canonical_of(c.result_type))
+          << c.type << read;
+      EXPECT_EQ(canonical(replace_lifetime_and_type(type.node, custom_lt("'sc_inner"), map)),
+                canonical_of(c.source_type))
+          << c.type << read;
+      // The declared type itself is left as it was.
+      EXPECT_TRUE(tokens::same_tokens(before, syntax::to_tokens(type.node), true))
+          << c.type << read;
+    }
   }
 }
 

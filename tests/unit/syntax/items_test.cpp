@@ -198,6 +198,46 @@ TEST(ParseWherePredicate, EachKind) {
   }
 }
 
+// The derive's grammar reads each expression as its tokens, with the parts a walk over a type
+// looks for as nodes; where a discriminant ends is found around turbofish and qualified paths.
+TEST(ParseDeriveInputWithExpressionTokens, EachExpressionItsTokens) {
+  const Case cases[] = {
+      {"enum E { A = f::<u8, u16>(), B = <T as Tr<X>>::N, C = 1 << 2, D = 'l: { break 'l 1 } }",
+       "(DeriveInput enum E (EnumVariants ({} (Variant A = (ExprTokens f : : (GenericArgs < "
+       "(TypePath (Path (PathSegment u8))) , (TypePath (Path (PathSegment u16))) >) (()))) , "
+       "(Variant B = (ExprTokens (QualifiedSelf < (TypePath (Path (PathSegment T))) as (Path "
+       "(PathSegment Tr (GenericArgs < (TypePath (Path (PathSegment X))) >))) >) : : N)) , "
+       "(Variant C = (ExprTokens 1 < < 2)) , (Variant D = (ExprTokens (Lifetime ' l) : ({} "
+       "break (Lifetime ' l) 1))))))"},
+      {"struct S<const N: usize = { M }>([u8; N * size_of::<T>()], A<-1, { x.T }, M, m!(T)>);",
+       "(DeriveInput struct S (Generics < (ConstParam const N : (TypePath (Path (PathSegment "
+       "usize))) = (ExprTokens ({} (TypePath (Path (PathSegment M)))))) >) (FieldsUnnamed (() "
+       "(Field (TypeArray ([] (TypePath (Path (PathSegment u8))) ; (ExprTokens (TypePath (Path "
+       "(PathSegment N))) * size_of : : (GenericArgs < (TypePath (Path (PathSegment T))) >) "
+       "(()))))) , (Field (TypePath (Path (PathSegment A (GenericArgs < (ConstArg (ExprTokens - "
+       "1)) , (ConstArg (ExprTokens ({} (TypePath (Path (PathSegment x))) . T))) , (TypePath "
+       "(Path (PathSegment M))) , (TypeMacro (MacroCall (Path (PathSegment m)) ! ( T ))) "
+       ">))))))) ;)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_dump(parse_derive_input_with_expression_tokens, c.source), c.expected)
+        << c.source;
+  }
+  EXPECT_EQ(parse_dump(parse_derive_input_with_expression_tokens, "enum E { A = }"),
+            "error 1:8: expected expression, found end of group");
+}
+
+// Every form reads as the full grammar reads it, but for the expressions' inner shape, which the
+// dumps collapse; and prints back the same tokens.
+TEST(ParseDeriveInputWithExpressionTokens, EveryFormAsTheFullGrammarReadsIt) {
+  for (const Case& c : kInputs) {
+    EXPECT_EQ(parse_dump(parse_derive_input_with_expression_tokens, c.source, true), c.expected)
+        << c.source;
+    EXPECT_EQ(round_trip_problem(parse_derive_input_with_expression_tokens, c.source), "")
+        << c.source;
+  }
+}
+
 // Derive inputs written by macro_rules: `$v:vis`, `$m:meta`, `$t:ty`, `$e:expr` arrive as
 // invisible groups (an empty one for an empty `$v:vis`).
 TEST(ParseDeriveInput, InvisibleGroupsFromMacroSubstitutions) {
