@@ -252,10 +252,15 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
     static const quote::Template kCall(
         "#open #result as #krate::ShadeCast<'sc, #source>> ::#call(#binding)");
     AtTheField at(*field.declared_type);
+    Splice result = Splice::tokens("result", plan.result_tokens);
+    Splice source = Splice::tokens("source", plan.source_tokens);
+    if (plan.bound_by_types) {
+      result = Splice::node("result", plan.result_type);
+      source = Splice::node("source", plan.source());
+    }
     TokenStream call =
-        kCall.expand({Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)),
-                      Splice::node("result", plan.result_type), Splice::tokens("krate", krate_),
-                      Splice::node("source", plan.source()),
+        kCall.expand({Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)), result,
+                      Splice::tokens("krate", krate_), source,
                       Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
                       Splice::tree("binding", name)});
     if (plan.bound_by_types) {

@@ -333,24 +333,23 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
   }
   if (plan.form != FieldForm::Convert) return plan;
 
-  if (facts.use.mentions_borrow) {
-    plan.result_type = Renaming(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false})
-                           .rename(*facts.type);
-    plan.source_type =
-        Renaming(RenamingTerms{&terms.source_lifetimes, &model.may_borrow, nullptr, false})
-            .rename(*facts.type);
+  // The `bound` option's predicates stand in place of all that the fields would add.
+  plan.bound_by_option = model.options.has_bound && plan.rule != FieldRule::HoldsLifetime;
+  plan.bound_by_types = plan.rule == FieldRule::NamesTypeParameter && !model.options.has_bound;
+  Renaming to_result(RenamingTerms{&terms.result_lifetimes, nullptr, nullptr, false});
+  Renaming to_source(RenamingTerms{&terms.source_lifetimes, &model.may_borrow, nullptr, false});
+  if (!plan.bound_by_types) {
+    to_result.append_renamed(*facts.type, plan.result_tokens);
+    to_source.append_renamed(*facts.type, plan.source_tokens);
+  } else if (facts.use.mentions_borrow) {
+    plan.result_type = to_result.rename(*facts.type);
+    plan.source_type = to_source.rename(*facts.type);
   } else {
     // No lifetime to rename (but `'static` and those of binders) and no borrowing parameter.
     plan.result_type = *facts.type;
     plan.source_is_result = true;
   }
-  if (plan.rule == FieldRule::HoldsLifetime) return plan;
-  // The `bound` option's predicates stand in place of all that the fields would add.
-  if (model.options.has_bound) {
-    plan.bound_by_option = true;
-    return plan;
-  }
-  if (plan.rule == FieldRule::NamesTheType) {
+  if (plan.rule == FieldRule::NamesTheType && !model.options.has_bound) {
     // Each type parameter it names, in order, by the trait from itself or from its replacement.
     IdentMap named = type_parameters_named(*facts.type, model.may_borrow);
     for (const IdentMap::Entry& param : named.entries()) {
@@ -358,9 +357,7 @@ FieldPlan plan_field(const Model& model, const FieldModel& field, const PlanTerm
           syntax::type_path_of(param.key),
           syntax::type_path_of(param.value ? *param.value : param.key), terms));
     }
-    return plan;
   }
-  plan.bound_by_types = true;
   return plan;
 }
 

@@ -16,20 +16,22 @@ namespace shadecast::derive {
 struct FieldPlan {
   FieldRule rule;
   FieldForm form;
-  // Convert: the field's type as the result holds it and as the source holds it. A type that
-  // holds no borrow is the same on both sides: then `source_type` is left empty and
-  // `source_is_result` set.
+  // Convert: the field's type as the result holds it and as the source holds it, the tokens the
+  // call writes. When the conversion needs the bound `result: ShadeCast<'sc, source>`
+  // (`bound_by_types`), the two are nodes instead, which the impl moves into that predicate once
+  // it has written the call (`conversion_predicate`); a type that holds no borrow is the same on
+  // both sides, and then only `result_type` is set (`source_is_result`).
+  tokens::TokenStream result_tokens;
+  tokens::TokenStream source_tokens;
+  bool bound_by_types = false;
   syntax::Node result_type;
   syntax::Node source_type;
   bool source_is_result = false;
   const syntax::Node& source() const { return source_is_result ? result_type : source_type; }
-  // The where-clause predicates the conversion needs (none when the `bound` option stands in
-  // their place: then `bound_by_option`); and whether it needs `result_type: ShadeCast<'sc,
-  // source>` besides, which the impl makes from the two types once it has written the call
-  // (`conversion_predicate`), so that it moves them rather than copies.
+  // The other where-clause predicates the conversion needs (none when the `bound` option stands
+  // in their place: then `bound_by_option`).
   std::vector<syntax::Node> predicates;
   bool bound_by_option = false;
-  bool bound_by_types = false;
   // Refused: the message (the entry of messages.def named as the rule), the node it points at and
   // its argument, if it takes one.
   MessageId refusal = MessageId::InputDoesNotParse;

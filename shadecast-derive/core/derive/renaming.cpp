@@ -45,19 +45,30 @@ Node Renaming::rename(Node node, bool* changed) {
   return node;
 }
 
+bool Renaming::renames(const Node& lifetime) const {
+  return terms_.lifetimes && !binders_.binds(lifetime) &&
+         !syntax::lifetime_ident(lifetime).is_ident("static");
+}
+
+const TokenTree* Renaming::replacement_of(const Node& type_path) const {
+  if (!terms_.replacements) return nullptr;
+  const TokenTree* name = syntax::bare_identifier(type_path);
+  const IdentMap::Entry* entry = name ? terms_.replacements->find(name->text) : nullptr;
+  return entry && entry->value ? &*entry->value : nullptr;
+}
+
+// The two walks below rename alike: one edits a copy of the node, the other prints it.
 void Renaming::rename_in_place(Node& node) {
   switch (node.kind) {
     case NodeKind::Token:
       return;
-    case NodeKind::Lifetime: {
-      const TokenTree& name = syntax::lifetime_ident(node);
-      if (terms_.lifetimes && !binders_.binds(node) && !name.is_ident("static")) {
+    case NodeKind::Lifetime:
+      if (renames(node)) {
         changed_ = true;
-        node = terms_.lifetimes->of(name.text);
+        node = terms_.lifetimes->of(syntax::lifetime_ident(node).text);
         return;
       }
       break;
-    }
     case NodeKind::TypePath:
       if (terms_.self_type && is_bare_self(node)) {
         changed_ = true;
@@ -65,14 +76,10 @@ void Renaming::rename_in_place(Node& node) {
         rename_in_place(node);
         return;
       }
-      if (terms_.replacements) {
-        const TokenTree* name = syntax::bare_identifier(node);
-        const IdentMap::Entry* entry = name ? terms_.replacements->find(name->text) : nullptr;
-        if (entry && entry->value) {
-          changed_ = true;
-          node = syntax::type_path_of(*entry->value);
-          return;
-        }
+      if (const TokenTree* replacement = replacement_of(node)) {
+        changed_ = true;
+        node = syntax::type_path_of(*replacement);
+        return;
       }
       break;
     case NodeKind::QualifiedSelf:
@@ -101,6 +108,63 @@ void Renaming::rename_in_place(Node& node) {
       break;
   }
   for (Node& child : node.children) rename_in_place(child);
+}
+
+void Renaming::append_renamed(const Node& node, tokens::TokenStream& out) {
+  switch (node.kind) {
+    case NodeKind::Token:
+      out.push_back(node.token);
+      return;
+    case NodeKind::Delimited: {
+      tokens::TokenStream inner;
+      for (const Node& child : node.children) append_renamed(child, inner);
+      out.push_group(node.token.delimiter, std::move(inner), node.token.span);
+      return;
+    }
+    case NodeKind::Lifetime:
+      if (renames(node)) {
+        syntax::append_tokens(terms_.lifetimes->of(syntax::lifetime_ident(node).text), out);
+        return;
+      }
+      break;
+    case NodeKind::TypePath:
+      if (terms_.self_type && is_bare_self(node)) {
+        append_renamed(*terms_.self_type, out);
+        return;
+      }
+      if (const TokenTree* replacement = replacement_of(node)) {
+        out.push_back(*replacement);
+        return;
+      }
+      break;
+    case NodeKind::QualifiedSelf:
+      if (terms_.projections_keep_self) {
+        for (const Node& child : node.children) {
+          if (is_bare_self(child)) {
+            syntax::append_tokens(child, out);
+          } else {
+            append_renamed(child, out);
+          }
+        }
+        return;
+      }
+      break;
+    case NodeKind::BoundLifetimes:
+      binders_.declare(node);
+      break;
+    case NodeKind::TypeFnPtr:
+    case NodeKind::TraitBound:
+    case NodeKind::TypePredicate:
+    case NodeKind::ExprClosure: {
+      std::size_t depth = binders_.depth();
+      for (const Node& child : node.children) append_renamed(child, out);
+      binders_.leave(depth);
+      return;
+    }
+    default:
+      break;
+  }
+  for (const Node& child : node.children) append_renamed(child, out);
 }
 
 Node custom_lt(std::string_view text) {

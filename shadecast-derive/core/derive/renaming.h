@@ -72,9 +72,16 @@ class Renaming {
   // `node` renamed, and whether anything in it was renamed. The copy a caller passes is renamed
   // where it stands: only the nodes that change are built anew.
   syntax::Node rename(syntax::Node node, bool* changed = nullptr);
+  // Appends the tokens of `node` renamed to `out`, building no node: the same tokens as those of
+  // `rename(node)`.
+  void append_renamed(const syntax::Node& node, tokens::TokenStream& out);
 
  private:
   void rename_in_place(syntax::Node& node);
+  // Whether the lifetime is renamed; the name a bare type path of a type parameter becomes, or
+  // null.
+  bool renames(const syntax::Node& lifetime) const;
+  const tokens::TokenTree* replacement_of(const syntax::Node& type_path) const;
 
   RenamingTerms terms_;
   BinderScope binders_;

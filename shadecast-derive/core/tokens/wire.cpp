@@ -170,7 +170,7 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
         }
         if (name.empty()) return refuse(at, "empty identifier");
         if (!is_utf8(name)) return refuse(at, "identifier not UTF-8");
-        out.push_back(TokenTree::ident(name, Span{span}, raw));
+        out.push_ident(name, Span{span}, raw);
         break;
       }
       case kPunct: {
@@ -179,8 +179,8 @@ WireDecodeResult decode_wire(const WireRecord* records, std::size_t count, std::
         if (!is_punct_token_char(static_cast<char>(ch)))
           return refuse(at, "not a punctuation character");
         if (spacing > 1) return refuse(at, "unknown spacing");
-        out.push_back(TokenTree::punct(static_cast<char>(ch),
-                                       spacing == 1 ? Spacing::Joint : Spacing::Alone, Span{span}));
+        out.push_punct(static_cast<char>(ch), spacing == 1 ? Spacing::Joint : Spacing::Alone,
+                       Span{span});
         break;
       }
       case kLiteral: {
