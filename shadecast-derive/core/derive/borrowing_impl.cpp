@@ -302,9 +302,10 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
   bool bounds_apart(const FieldModel& field, const std::vector<Node>& predicates) {
     for (const Node& predicate : predicates) {
       std::string text = tokens::to_canonical_text(syntax::to_tokens(predicate));
-      std::string erased = tokens::to_canonical_text(syntax::to_tokens(
-          Renaming(RenamingTerms{&terms_.result_lifetimes, nullptr, nullptr, false})
-              .rename(predicate)));
+      TokenStream erased_tokens;
+      Renaming(RenamingTerms{&terms_.result_lifetimes, nullptr, nullptr, false})
+          .append_renamed(predicate, erased_tokens);
+      std::string erased = tokens::to_canonical_text(erased_tokens);
       for (const MergedBound& stated : merged_bounds_) {
         if (stated.erased == erased && stated.text != text) {
           diagnostics_.error_over(*field.declared_type, MessageId::BoundsDifferInLifetimes,
