@@ -115,7 +115,8 @@ WireTokens encode_wire(const TokenStream& stream) {
           at->tag = kLiteral;
         } else {
           at->tag = tree->raw ? kRawIdent : kIdent;
-          at->flag = text == "$crate" ? 1 : 0;
+          // The length first: the comparison is a call in the unoptimised build.
+          at->flag = text.size() == 6 && text == "$crate" ? 1 : 0;
         }
         at->length = static_cast<std::uint32_t>(text.size());
         std::memcpy(text_at, text.data(), text.size());
