@@ -173,19 +173,16 @@ bool same_tokens(const Node& a, const Node& b) {
 }
 
 // `*__binding_0`.
-TokenStream copy_form(const TokenTree& binding, const Node& declared) {
+void copy_form(const TokenTree& binding, const Node& declared, TokenStream& out) {
   AtTheField at(declared);
-  TokenStream out;
   out.push_punct('*', Spacing::Alone, at.last);
   out.push_ident(binding.text, at.first);
-  return out;
 }
 
 // `::core::clone::Clone::clone(__binding_0)`: by the full path, which no item of the user's
 // shadows and which needs no prelude.
-TokenStream clone_form(const TokenTree& binding, const Node& declared) {
+void clone_form(const TokenTree& binding, const Node& declared, TokenStream& out) {
   AtTheField at(declared);
-  TokenStream out;
   for (std::string_view segment : {"core", "clone", "Clone", "clone"}) {
     out.push_punct(':', Spacing::Joint, at.last);
     out.push_punct(':', Spacing::Alone, at.last);
@@ -194,7 +191,6 @@ TokenStream clone_form(const TokenTree& binding, const Node& declared) {
   TokenStream argument;
   argument.push_ident(binding.text, at.first);
   out.push_group(Delimiter::Parenthesis, std::move(argument), at.last);
-  return out;
 }
 
 // The arms of the borrowing impl: each variant rebuilt from its fields, each field in the form
@@ -217,30 +213,33 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
     return builder_.construct(variant, *this);
   }
 
-  TokenStream expression(const structure::Binding& binding) override {
+  void expression(const structure::Binding& binding, TokenStream& out) override {
     const FieldModel& field = (*fields_)[binding.position];
     FieldPlan plan = plan_field(model_, field, terms_);
     if (trace_) trace_->fields.push_back({&field, plan.rule});
     const TokenTree& name = binding.ident;
     switch (plan.form) {
       case FieldForm::Clone:
-        return clone_form(name, *field.declared_type);
+        clone_form(name, *field.declared_type, out);
+        return;
       case FieldForm::CopyOfType: {
         // The type as written: it holds no lifetime but `'static`, and names no parameter.
         static const quote::Template kCopied(
             "<#type as #krate::__private::Copied> ::copied(#binding)");
-        return kCopied.expand({Splice::node("type", *field.declared_type),
-                               Splice::tokens("krate", krate_), Splice::tree("binding", name)});
+        kCopied.expand_into(out, {Splice::node("type", *field.declared_type),
+                                  Splice::tokens("krate", krate_), Splice::tree("binding", name)});
+        return;
       }
       case FieldForm::Copy:
-        return copy_form(name, *field.declared_type);
+        copy_form(name, *field.declared_type, out);
+        return;
       case FieldForm::Refused:
         if (plan.refusal_argument.empty()) {
           diagnostics_.error_over(*plan.refused_at, plan.refusal);
         } else {
           diagnostics_.error_over(*plan.refused_at, plan.refusal, {plan.refusal_argument});
         }
-        return TokenStream();
+        return;
       case FieldForm::Convert:
         break;
     }
@@ -258,17 +257,18 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
       result = Splice::node("result", plan.result_type);
       source = Splice::node("source", plan.source());
     }
-    TokenStream call =
-        kCall.expand({Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)), result,
-                      Splice::tokens("krate", krate_), source,
-                      Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
-                      Splice::tree("binding", name)});
+    // Written before the bounds are checked: an error below ends the derive, and no output of
+    // it is kept.
+    kCall.expand_into(out, {Splice::tree("open", TokenTree::punct('<', Spacing::Alone, at.first)),
+                            result, Splice::tokens("krate", krate_), source,
+                            Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
+                            Splice::tree("binding", name)});
     if (plan.bound_by_types) {
-      Node source = plan.source_is_result ? plan.result_type : std::move(plan.source_type);
+      Node source_type = plan.source_is_result ? plan.result_type : std::move(plan.source_type);
       plan.predicates.push_back(
-          conversion_predicate(std::move(plan.result_type), std::move(source), terms_));
+          conversion_predicate(std::move(plan.result_type), std::move(source_type), terms_));
     }
-    if (model_.merges_lifetimes() && !bounds_apart(field, plan.predicates)) return TokenStream();
+    if (model_.merges_lifetimes() && !bounds_apart(field, plan.predicates)) return;
     // Fields of the same type need the same bound: it is stated once, for the first of them.
     for (Node& predicate : plan.predicates) {
       bool stated = false;
@@ -279,7 +279,6 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
       field_bounds_.push_back(where_.predicates().size());
       where_.add(std::move(predicate), {ImplRule::FieldBound, &field, plan.rule});
     }
-    return call;
   }
 
  private:

@@ -94,24 +94,23 @@ TokenStream Builder::pattern(const VariantInfo& variant) {
 }
 
 TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& field_expression) {
-  std::vector<TokenStream> values;
-  values.reserve(variant.bindings.size());
+  TokenStream out = variant_path(variant);
+  if (variant.fields_kind == FieldsKind::Unit) return out;
+  // `{ a: <expr>, }` or `( <expr>, )`, each expression written straight into the group.
+  bool named = variant.fields_kind == FieldsKind::Named;
+  TokenStream fields;
+  fields.reserve(16 * variant.bindings.size());
   for (const Binding& b : variant.bindings) {
-    values.push_back(field_expression.expression(b));
+    if (named) {
+      fields.push_back(*syntax::field_name(*b.field));
+      fields.push_punct(':', Spacing::Alone, tokens::Span::call_site());
+    }
+    field_expression.expression(b, fields);
+    fields.push_punct(',', Spacing::Alone, tokens::Span::call_site());
   }
-  TokenStream path;
-  switch (variant.fields_kind) {
-    case FieldsKind::Named:
-      return quote::lexed_once(named_construct_, "#path { #(#names: #values,)* }")
-          .expand({path_splice(variant, path), Splice::trees("names", field_names(variant)),
-                   Splice::list("values", values)});
-    case FieldsKind::Unnamed:
-      return quote::lexed_once(unnamed_construct_, "#path ( #(#values,)* )")
-          .expand({path_splice(variant, path), Splice::list("values", values)});
-    case FieldsKind::Unit:
-      break;
-  }
-  return variant_path(variant);
+  out.push_group(named ? Delimiter::Brace : Delimiter::Parenthesis, std::move(fields),
+                 tokens::Span::call_site());
+  return out;
 }
 
 TokenStream Builder::each_variant_arm(const Structure& structure, ArmBody& body) {

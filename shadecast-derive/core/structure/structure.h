@@ -57,11 +57,12 @@ class ArmBody {
 };
 
 // What a derive puts in each field position of a variant expression: an expression of the
-// binding that the variant's pattern made for that field.
+// binding that the variant's pattern made for that field, appended to `out` (the variant
+// expression's own group, which it is written into without a stream of its own).
 class FieldExpression {
  public:
   virtual ~FieldExpression() = default;
-  virtual tokens::TokenStream expression(const Binding& binding) = 0;
+  virtual void expression(const Binding& binding, tokens::TokenStream& out) = 0;
 };
 
 // Builds patterns, arms and variant expressions. Each of its templates is lexed once, when it
@@ -84,8 +85,6 @@ class Builder {
   std::optional<quote::Template> arm_;
   std::optional<quote::Template> named_pattern_;
   std::optional<quote::Template> unnamed_pattern_;
-  std::optional<quote::Template> named_construct_;
-  std::optional<quote::Template> unnamed_construct_;
 };
 
 }  // namespace shadecast::structure

@@ -17,8 +17,8 @@ namespace {
 // Each field copied out of its binding.
 class CopyField : public FieldExpression {
  public:
-  tokens::TokenStream expression(const Binding& binding) override {
-    return quote::quote("*#binding", {quote::Splice::tree("binding", binding.ident)});
+  void expression(const Binding& binding, tokens::TokenStream& out) override {
+    out.append(quote::quote("*#binding", {quote::Splice::tree("binding", binding.ident)}));
   }
 };
 
