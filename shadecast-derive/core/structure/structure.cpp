@@ -1,10 +1,9 @@
 #include "structure/structure.h"
 
-#include "quote/quote.h"
+#include <string>
 
 namespace shadecast::structure {
 
-using quote::Splice;
 using syntax::FieldsKind;
 using syntax::Node;
 using tokens::Delimiter;
@@ -60,37 +59,25 @@ static TokenStream variant_path(const VariantInfo& variant) {
   return out;
 }
 
-// The splice `#path`: a struct's name as it is, or a variant's `E::V` made in `storage`.
-static Splice path_splice(const VariantInfo& variant, TokenStream& storage) {
-  if (!variant.prefix) return Splice::tree("path", *variant.name);
-  storage = variant_path(variant);
-  return Splice::tokens("path", storage);
-}
-
-static std::vector<TokenTree> field_names(const VariantInfo& variant) {
-  std::vector<TokenTree> names;
-  names.reserve(variant.bindings.size());
-  for (const Binding& b : variant.bindings) names.push_back(*syntax::field_name(*b.field));
-  return names;
-}
-
 TokenStream Builder::pattern(const VariantInfo& variant) {
-  std::vector<TokenTree> bindings;
-  bindings.reserve(variant.bindings.size());
-  for (const Binding& b : variant.bindings) bindings.push_back(b.ident);
-  TokenStream path;
-  switch (variant.fields_kind) {
-    case FieldsKind::Named:
-      return quote::lexed_once(named_pattern_, "#path { #(#names: ref #bindings,)* }")
-          .expand({path_splice(variant, path), Splice::trees("names", field_names(variant)),
-                   Splice::trees("bindings", bindings)});
-    case FieldsKind::Unnamed:
-      return quote::lexed_once(unnamed_pattern_, "#path ( #(ref #bindings,)* )")
-          .expand({path_splice(variant, path), Splice::trees("bindings", bindings)});
-    case FieldsKind::Unit:
-      break;
+  TokenStream out = variant_path(variant);
+  if (variant.fields_kind == FieldsKind::Unit) return out;
+  // `{ a: ref __binding_0, }` or `( ref __binding_0, )`.
+  bool named = variant.fields_kind == FieldsKind::Named;
+  TokenStream fields;
+  fields.reserve((named ? 5 : 3) * variant.bindings.size());
+  for (const Binding& b : variant.bindings) {
+    if (named) {
+      fields.push_back(*syntax::field_name(*b.field));
+      fields.push_punct(':', Spacing::Alone, tokens::Span::call_site());
+    }
+    fields.push_ident("ref", tokens::Span::call_site());
+    fields.push_back(b.ident);
+    fields.push_punct(',', Spacing::Alone, tokens::Span::call_site());
   }
-  return variant_path(variant);
+  out.push_group(named ? Delimiter::Brace : Delimiter::Parenthesis, std::move(fields),
+                 tokens::Span::call_site());
+  return out;
 }
 
 TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& field_expression) {
@@ -114,12 +101,12 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
 }
 
 TokenStream Builder::each_variant_arm(const Structure& structure, ArmBody& body) {
-  const quote::Template& arm = quote::lexed_once(arm_, "#pattern => { #body }");
   TokenStream arms;
   for (const VariantInfo& variant : structure.variants) {
-    TokenStream variant_pattern = pattern(variant);
-    arm.expand_into(arms, {Splice::tokens("pattern", variant_pattern),
-                           Splice::tokens("body", body.body(variant))});
+    arms.append(pattern(variant));
+    arms.push_punct('=', Spacing::Joint, tokens::Span::call_site());
+    arms.push_punct('>', Spacing::Alone, tokens::Span::call_site());
+    arms.push_group(Delimiter::Brace, body.body(variant), tokens::Span::call_site());
   }
   return arms;
 }

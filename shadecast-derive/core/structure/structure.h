@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "quote/quote.h"
 #include "syntax/derive_input.h"
 #include "syntax/node.h"
 #include "tokens/token.h"
@@ -65,8 +64,7 @@ class FieldExpression {
   virtual void expression(const Binding& binding, tokens::TokenStream& out) = 0;
 };
 
-// Builds patterns, arms and variant expressions. Each of its templates is lexed once, when it
-// is first needed, however many variants it serves: one builder for one use of a derive.
+// Builds patterns, arms and variant expressions, token by token.
 class Builder {
  public:
   // The pattern of one variant, binding every field by reference:
@@ -80,11 +78,6 @@ class Builder {
   // The variant built from one expression per field: `E::V { a: <expr>, }`, `E::V(<expr>, )`,
   // `E::V`. The expressions are asked for in field order.
   tokens::TokenStream construct(const VariantInfo& variant, FieldExpression& field_expression);
-
- private:
-  std::optional<quote::Template> arm_;
-  std::optional<quote::Template> named_pattern_;
-  std::optional<quote::Template> unnamed_pattern_;
 };
 
 }  // namespace shadecast::structure
