@@ -1,6 +1,8 @@
 // One of the two translation units of a build that runs two compilers at once: the token model,
 // the lexer and the parser (the tokens layer but for its canonical text and wire form, and the
-// syntax layer), and quasi-quoting.
+// syntax layer), quasi-quoting, and the derive's messages and name map.
+#include "derive/ident_map.cpp"
+#include "derive/messages.cpp"
 #include "quote/all.cpp"
 #include "syntax/all.cpp"
 #include "tokens/keywords.cpp"

@@ -1,7 +1,18 @@
-// One of the two translation units of a build that runs two compilers at once: the derive, the
-// variant structure, the bridge, and the tokens layer's canonical text and wire form.
+// One of the two translation units of a build that runs two compilers at once: the derive but for
+// its messages and name map, the variant structure, the bridge, and the tokens layer's canonical
+// text and wire form.
 #include "bridge/all.cpp"
-#include "derive/all.cpp"
+#include "derive/borrowing_impl.cpp"
+#include "derive/copy_impl.cpp"
+#include "derive/field_plan.cpp"
+#include "derive/impl_rules.cpp"
+#include "derive/impls.cpp"
+#include "derive/lib.cpp"
+#include "derive/model.cpp"
+#include "derive/options.cpp"
+#include "derive/predicates.cpp"
+#include "derive/renaming.cpp"
+#include "derive/visitor.cpp"
 #include "structure/all.cpp"
 #include "tokens/canonical.cpp"
 #include "tokens/wire.cpp"

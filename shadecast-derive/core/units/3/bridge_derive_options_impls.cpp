@@ -8,4 +8,3 @@
 #include "derive/lib.cpp"
 #include "derive/model.cpp"
 #include "derive/options.cpp"
-#include "derive/predicates.cpp"
