@@ -4,8 +4,8 @@
 // - exactly one compile-error invocation `::core::compile_error! { "<message>" }`;
 // - one `impl` item (with `#[allow(deprecated)]` for a deprecated type or variant) whose body is
 // `fn shade_cast(this: &'sc <type>) -> Self { <block> }`, the
-//   type and the block parsing as such (the block as editions after 2015 read it, unless the
-//   input holds a word that only edition 2015 reads as a name);
+//   type and the block parsing as such when the input parses as Rust (the block as editions
+//   after 2015 read it, unless the input holds a word that only edition 2015 reads as a name);
 // and its tokens are ones the compiler's constructors accept, with spans from the input's span
 // table, whose canonical text lexes back into the same tokens. Expanding again, through the C
 // ABI, gives the same output.
@@ -68,7 +68,7 @@ bool is_warning_before(const TokenStream& out, std::size_t end) {
          block.ends_with("const IGNORED_OPTION : ( ) = ( ) ; let _ = IGNORED_OPTION ;");
 }
 
-void check_impl(const TokenStream& out, bool body_parses_as_later_editions) {
+void check_impl(const TokenStream& out, bool input_is_rust, bool body_parses_as_later_editions) {
   std::string text = tokens::to_canonical_text(out);
   // After the impl, a warning for each ignored option.
   std::size_t end = out.size();
@@ -96,6 +96,9 @@ void check_impl(const TokenStream& out, bool body_parses_as_later_editions) {
   const TokenStream& params = items[2].stream;
   fuzz::check(params.size() >= 3 && params[0].is_ident("this") && params[1].is_punct(':'),
               "`shade_cast` does not take `this: <type>`", text);
+  // The derive carries the expressions of its input over as their tokens: only from an input
+  // that is Rust, as every input the compiler hands it is, must the impl's type and body parse.
+  if (!input_is_rust) return;
   TokenStream param_type;
   for (std::size_t i = 2; i < params.size(); ++i) param_type.push_back(params[i]);
   syntax::Parsed type = syntax::parse_type(param_type);
@@ -139,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const TokenStream& out = expansion.tokens;
   if (!is_compile_error(out)) {
-    check_impl(out, !holds_a_word_later_editions_reserved(lexed.tokens));
+    check_impl(out, !syntax::parse_derive_input(lexed.tokens).error,
+               !holds_a_word_later_editions_reserved(lexed.tokens));
   }
   fuzz::check_compiler_accepts(out, false);
   fuzz::check_spans(out, lexed.source_map.size());
