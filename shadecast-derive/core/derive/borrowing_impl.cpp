@@ -162,10 +162,18 @@ struct AtTheField {
   Span last;
 };
 
-// Whether two predicates print the same tokens.
+// Whether two predicates or types print the same tokens: the same identifiers and literals, the
+// same punctuation (`N + 1` is not `N - 1`), the same delimiters, and in a group left unparsed
+// (a macro's) the same trees. Spacing and `r#` do not tell them apart.
 bool same_tokens(const Node& a, const Node& b) {
   if (a.kind != b.kind || a.children.size() != b.children.size()) return false;
-  if (a.is_token()) return a.token.kind == b.token.kind && a.token.text == b.token.text;
+  if (a.is_token()) {
+    const TokenTree& x = a.token;
+    const TokenTree& y = b.token;
+    if (x.kind != y.kind || x.text != y.text || x.ch != y.ch) return false;
+    return !x.is_group() || (x.delimiter == y.delimiter && tokens::same_tokens(x.stream, y.stream));
+  }
+  if (a.is(NodeKind::Delimited) && a.token.delimiter != b.token.delimiter) return false;
   for (std::size_t i = 0; i < a.children.size(); ++i) {
     if (!same_tokens(a.children[i], b.children[i])) return false;
   }
