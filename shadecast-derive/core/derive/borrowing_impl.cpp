@@ -272,6 +272,11 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
                             Splice::tree("call", TokenTree::ident("shade_cast", at.last)),
                             Splice::tree("binding", name)});
     if (plan.bound_by_types) {
+      // A field of the same type as one before needs the same bound, stated already.
+      for (const Node* earlier : types_bound_) {
+        if (same_tokens(*earlier, *field.declared_type)) return;
+      }
+      types_bound_.push_back(field.declared_type);
       Node source_type = plan.source_is_result ? plan.result_type : std::move(plan.source_type);
       plan.predicates.push_back(
           conversion_predicate(std::move(plan.result_type), std::move(source_type), terms_));
@@ -298,8 +303,10 @@ class FieldConversions : public structure::ArmBody, public structure::FieldExpre
   Diagnostics& diagnostics_;
   ImplTrace* trace_;
   const std::vector<FieldModel>* fields_ = nullptr;
-  // Where the field bounds stated so far stand in the where clause.
+  // Where the field bounds stated so far stand in the where clause; the declared types of the
+  // fields whose bound is made of their own types.
   std::vector<std::size_t> field_bounds_;
+  std::vector<const Node*> types_bound_;
 
   // Merged lifetimes make field types that differ only in which lifetime they hold (`&'a T`,
   // `&'b T`), whose bounds differ only in their lifetimes: the compiler cannot tell such where
