@@ -66,6 +66,18 @@ pub struct Cloned<#[shadecast(may_borrow)] T: Clone> {
     pub value: T,
 }
 
+pub const ROWS: usize = 2;
+pub const COLS: usize = 3;
+
+/// Field types that differ only in an operator of their array length: each is a type of its own,
+/// with a bound of its own.
+#[derive(Debug, PartialEq, ShadeCast)]
+pub struct Grid<'a, T> {
+    pub name: &'a str,
+    pub sum: [T; ROWS + COLS],
+    pub product: [T; ROWS * COLS],
+}
+
 #[cfg(test)]
 mod tests {
     use super::*;
@@ -73,6 +85,14 @@ mod tests {
 
     fn same<T: ?Sized>(a: &T, b: &T) -> bool {
         ptr::eq(a, b)
+    }
+
+    #[test]
+    fn array_lengths_apart_by_an_operator() {
+        let name = String::from("grid");
+        let grid = Grid { name: &name, sum: [1u32; ROWS + COLS], product: [2u32; ROWS * COLS] };
+        let view: Grid<'_, u32> = ShadeCast::shade_cast(&grid);
+        assert_eq!(view, grid);
     }
 
     #[test]
