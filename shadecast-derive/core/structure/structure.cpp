@@ -95,7 +95,8 @@ TokenStream Builder::construct(const VariantInfo& variant, FieldExpression& fiel
   // `{ a: <expr>, }` or `( <expr>, )`, each expression written straight into the group.
   bool named = variant.fields_kind == FieldsKind::Named;
   TokenStream fields;
-  fields.reserve(16 * variant.bindings.size());
+  // Room for a field's name and a call of some thirty trees, so that the group rarely grows.
+  fields.reserve(32 * variant.bindings.size());
   for (const Binding& b : variant.bindings) {
     if (named) {
       fields.push_back(*syntax::field_name(*b.field));
