@@ -1,6 +1,6 @@
 #include "structure/structure.h"
 
-#include <string_view>
+#include <string>
 
 namespace shadecast::structure {
 
@@ -12,16 +12,7 @@ using tokens::TokenStream;
 using tokens::TokenTree;
 
 TokenTree binding_ident(std::size_t position, tokens::Span span) {
-  // `__binding_` and the position's digits, written in place: no string is made for them.
-  constexpr std::string_view kPrefix = "__binding_";
-  char text[kPrefix.size() + 20];
-  kPrefix.copy(text, kPrefix.size());
-  std::size_t digits = 1;
-  for (std::size_t rest = position / 10; rest != 0; rest /= 10) ++digits;
-  for (std::size_t i = digits; i > 0; --i, position /= 10) {
-    text[kPrefix.size() + i - 1] = static_cast<char>('0' + position % 10);
-  }
-  return TokenTree::ident(std::string_view(text, kPrefix.size() + digits), span);
+  return TokenTree::ident("__binding_" + std::to_string(position), span);
 }
 
 static VariantInfo make_variant(const TokenTree* prefix, const Node& fields_owner) {
