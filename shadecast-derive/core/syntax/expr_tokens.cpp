@@ -6,6 +6,8 @@
 // find where a discriminant ends (its first `,` outside any group; the commas of a turbofish or
 // of a qualified path's type are read with the type grammar) and to find, in what it reads, what
 // a type holds: lifetimes, binders, and names that can be type parameters or `Self`.
+#include <string_view>
+
 #include "syntax/parse.h"
 #include "syntax/parser.h"
 
@@ -82,28 +84,11 @@ bool read_name(Parser& p, Node& run, Last& last) {
   return true;
 }
 
-// Whether `t` can be the next character of an operator: not a separator (`,` `;`), nor the `'`
-// of a lifetime (`&'a`).
+// Whether `t` can be the next character of an operator: an operator character, but not a
+// separator (`,` `;`), the `:` of a path or type, nor the `'` of a lifetime (`&'a`).
 bool continues_operator(const TokenTree* t) {
-  if (!t || !t->is_punct()) return false;
-  switch (t->ch) {
-    case '<':
-    case '>':
-    case '=':
-    case '!':
-    case '&':
-    case '|':
-    case '.':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '%':
-    case '^':
-      return true;
-    default:
-      return false;
-  }
+  return t && t->is_punct() && tokens::is_operator_char(t->ch) &&
+         std::string_view(",;:#$?~@").find(t->ch) == std::string_view::npos;
 }
 
 bool read_punct(Parser& p, Node& run, Last& last) {
