@@ -6,6 +6,7 @@
 #include "derive/predicates.h"
 #include "derive/visitor.h"
 #include "syntax/derive_input.h"
+#include "tokens/lexer.h"
 
 namespace shadecast::derive {
 
