@@ -20,4 +20,5 @@ pub mod renamed_dependency;
 pub mod second_round;
 pub mod static_and_deprecated;
 pub mod syntax_trees;
+pub mod wire_frames;
 pub mod written_forms;
