@@ -470,43 +470,25 @@ def cold(args):
         print()
         print(titles[scenario])
         print()
-        header = "| derive |"
-        rule = "| --- |"
-        for j in jobs:
-            header += f" wall -j{j} | user CPU -j{j} |"
-            rule += " ---: | ---: |"
-        print(header)
-        print(rule)
+        # A row: its label, then for each -j the wall and the CPU column, `cell(j, k)` each.
+        def row(label, cell):
+            return f"| {label} |" + "".join(f" {cell(j, k)} |" for j in jobs for k in (0, 1))
+        print(row("derive", lambda j, k: f"{'wall' if k == 0 else 'user CPU'} -j{j}"))
+        print(row("---", lambda j, k: "---:"))
         rows = dict(derives)
         if scenarios[scenario][2]:
-            line = "| the project alone, no derive of these |"
-            for j in jobs:
-                line += "".join(
-                    f" {statistics.median(f[k] for f in figures[('none', scenario, j)]):.2f} s |"
-                    for k in (0, 1))
-            print(line)
+            print(row("the project alone, no derive of these", lambda j, k: (
+                f"{statistics.median(f[k] for f in figures[('none', scenario, j)]):.2f} s")))
             rows = {derive: f"added: {name}" for derive, name in derives.items()}
         for derive, name in rows.items():
-            line = f"| {name} |"
-            for j in jobs:
-                line += (f" {median(derive, scenario, j, 0):.2f} s |"
-                         f" {median(derive, scenario, j, 1):.2f} s |")
-            print(line)
+            print(row(name, lambda j, k: f"{median(derive, scenario, j, k):.2f} s"))
         goal = {"project": "goal: at most 1.00", "marginal": "goal: at most 1.00"}.get(
             scenario, "goal: at most 0.50")
-        line = f"| **ShadeCast / peer** ({goal}) |"
-        for j in jobs:
-            line += "".join(
-                f" **{ratio(median('ours', scenario, j, k), median('peer', scenario, j, k))}** |"
-                for k in (0, 1))
-        print(line)
+        print(row(f"**ShadeCast / peer** ({goal})", lambda j, k: (
+            f"**{ratio(median('ours', scenario, j, k), median('peer', scenario, j, k))}**")))
         if BEFORE is not None:
-            line = "| ShadeCast / before |"
-            for j in jobs:
-                line += "".join(
-                    f" {ratio(median('ours', scenario, j, k), median('before', scenario, j, k))} |"
-                    for k in (0, 1))
-            print(line)
+            print(row("ShadeCast / before", lambda j, k: (
+                ratio(median('ours', scenario, j, k), median('before', scenario, j, k)))))
 
 
 # A check build of the user crate by the nightly compiler, and the same printing the expanded crate.
