@@ -57,7 +57,8 @@ const TokenTree* Renaming::replacement_of(const Node& type_path) const {
   return entry && entry->value ? &*entry->value : nullptr;
 }
 
-// The two walks below rename alike: one edits a copy of the node, the other prints it.
+// The two walks below rename alike: one edits a copy of the node, the other prints it. The
+// lifetimes a binder declares stay declared to the end of the scope it is in.
 void Renaming::rename_in_place(Node& node) {
   switch (node.kind) {
     case NodeKind::Token:
@@ -93,21 +94,12 @@ void Renaming::rename_in_place(Node& node) {
     case NodeKind::BoundLifetimes:
       binders_.declare(node);
       break;
-    // The binder of a function pointer, a trait bound, a predicate or a closure covers the rest
-    // of that node.
-    case NodeKind::TypeFnPtr:
-    case NodeKind::TraitBound:
-    case NodeKind::TypePredicate:
-    case NodeKind::ExprClosure: {
-      std::size_t depth = binders_.depth();
-      for (Node& child : node.children) rename_in_place(child);
-      binders_.leave(depth);
-      return;
-    }
     default:
       break;
   }
+  std::size_t depth = binders_.depth();
   for (Node& child : node.children) rename_in_place(child);
+  if (BinderScope::is_scope(node.kind)) binders_.leave(depth);
 }
 
 void Renaming::append_renamed(const Node& node, tokens::TokenStream& out) {
@@ -152,19 +144,12 @@ void Renaming::append_renamed(const Node& node, tokens::TokenStream& out) {
     case NodeKind::BoundLifetimes:
       binders_.declare(node);
       break;
-    case NodeKind::TypeFnPtr:
-    case NodeKind::TraitBound:
-    case NodeKind::TypePredicate:
-    case NodeKind::ExprClosure: {
-      std::size_t depth = binders_.depth();
-      for (const Node& child : node.children) append_renamed(child, out);
-      binders_.leave(depth);
-      return;
-    }
     default:
       break;
   }
+  std::size_t depth = binders_.depth();
   for (const Node& child : node.children) append_renamed(child, out);
+  if (BinderScope::is_scope(node.kind)) binders_.leave(depth);
 }
 
 Node custom_lt(std::string_view text) {

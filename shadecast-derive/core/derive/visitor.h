@@ -58,6 +58,12 @@ class BinderScope {
   }
   // Whether `lifetime` is one of the lifetimes declared around it.
   bool binds(const syntax::Node& lifetime) const;
+  // Whether a binder inside a node of this kind covers the rest of that node: a function
+  // pointer, a trait bound, a where-clause predicate or a closure.
+  static bool is_scope(syntax::NodeKind kind) {
+    return kind == syntax::NodeKind::TypeFnPtr || kind == syntax::NodeKind::TraitBound ||
+           kind == syntax::NodeKind::TypePredicate || kind == syntax::NodeKind::ExprClosure;
+  }
 
  private:
   // The Lifetime nodes the binders declare.
