@@ -57,10 +57,14 @@ void check_item(const std::string& file, const Lexed& lexed, const FoundItem& fo
                 Totals& totals) {
   TokenStream item = found.tokens();
   ++totals.items;
-  for (auto parse : {shadecast::syntax::parse_derive_input,
-                     shadecast::syntax::parse_derive_input_with_expression_tokens}) {
-    const char* grammar =
-        parse == shadecast::syntax::parse_derive_input ? "" : " (expressions as tokens)";
+  const struct {
+    shadecast::syntax::Parsed (*parse)(const TokenStream&);
+    const char* grammar;  // how a failure names it
+  } grammars[] = {
+      {shadecast::syntax::parse_derive_input, ""},
+      {shadecast::syntax::parse_derive_input_with_expression_tokens, " (expressions as tokens)"},
+  };
+  for (const auto& [parse, grammar] : grammars) {
     shadecast::syntax::Parsed parsed = parse(item);
     if (parsed.error) {
       ++totals.failed;

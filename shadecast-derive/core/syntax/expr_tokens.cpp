@@ -8,6 +8,7 @@
 // a type holds: lifetimes, binders, and names that can be type parameters or `Self`.
 #include <string_view>
 
+#include "syntax/derive_input.h"
 #include "syntax/parse.h"
 #include "syntax/parser.h"
 
@@ -67,13 +68,8 @@ bool read_name(Parser& p, Node& run, Last& last) {
     return true;
   }
   if (stands_alone(p, last)) {
-    Node segment = Node::of_kind(NodeKind::PathSegment);
-    p.bump(segment);
-    Node path = Node::of_kind(NodeKind::Path);
-    path.children.push_back(std::move(segment));
-    Node type = Node::of_kind(NodeKind::TypePath);
-    type.children.push_back(std::move(path));
-    run.children.push_back(std::move(type));
+    p.bump(run);
+    run.children.back() = type_path_of(run.children.back().token);
     last = Last::Operand;
     return true;
   }
