@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "syntax/fold.h"
 #include "syntax/visit.h"
 
 namespace shadecast::syntax {
@@ -110,7 +109,7 @@ tokens::TokenStream to_tokens(const Node& node) {
   return out;
 }
 
-// Visit and fold dispatch by a switch over the kinds, which calls the hook directly: a table of
+// A visit dispatches by a switch over the kinds, which calls the hook directly: a table of
 // pointers to the virtual hooks compiles smaller but costs a call through the member pointer on
 // every node, about 1% of a derive of deeply nested types.
 void Visit::visit(const Node& node) {
@@ -122,28 +121,6 @@ void Visit::visit(const Node& node) {
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
   }
-}
-
-Node Fold::fold(const Node& node) {
-  switch (node.kind) {
-#define SHADECAST_NODE(Kind, snake_name) \
-  case NodeKind::Kind:                   \
-    return fold_##snake_name(node);
-#include "syntax/node_kinds.def"
-#undef SHADECAST_NODE
-  }
-  return walk(node);
-}
-
-Node Fold::walk(const Node& node) {
-  // A leaf comes back as it is; only a Delimited node of the others has a token of its own.
-  if (node.kind == NodeKind::Token) return node;
-  Node out;
-  out.kind = node.kind;
-  if (node.kind == NodeKind::Delimited) out.token = node.token;
-  out.children.reserve(node.children.size());
-  for (const Node& c : node.children) out.children.push_back(fold(c));
-  return out;
 }
 
 }  // namespace shadecast::syntax
