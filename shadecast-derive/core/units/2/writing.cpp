@@ -1,11 +1,10 @@
 // One of the two translation units of a build that runs two compilers at once: the derive but for
-// its messages and name map, the variant structure, the bridge, and the tokens layer's canonical
-// text and wire form.
+// its messages, name map and table of impl rules, the variant structure, the bridge, and the
+// tokens layer's wire form.
 #include "bridge/all.cpp"
 #include "derive/borrowing_impl.cpp"
 #include "derive/copy_impl.cpp"
 #include "derive/field_plan.cpp"
-#include "derive/impl_rules.cpp"
 #include "derive/impls.cpp"
 #include "derive/lib.cpp"
 #include "derive/model.cpp"
@@ -14,5 +13,4 @@
 #include "derive/renaming.cpp"
 #include "derive/visitor.cpp"
 #include "structure/all.cpp"
-#include "tokens/canonical.cpp"
 #include "tokens/wire.cpp"

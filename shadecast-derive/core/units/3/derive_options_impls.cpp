@@ -1,6 +1,5 @@
 // One of the three translation units of a build that runs three or more compilers at once: the
-// bridge, and the derive's options, model, plans and impls.
-#include "bridge/all.cpp"
+// derive's options, model, plans and impls.
 #include "derive/borrowing_impl.cpp"
 #include "derive/copy_impl.cpp"
 #include "derive/field_plan.cpp"
