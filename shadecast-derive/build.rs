@@ -48,9 +48,9 @@ fn opt_level() -> &'static str {
 /// headers again, and makes its own copies of the inline code they share) and less wall time
 /// when its units run at once. Each set groups the layers so that its largest unit costs little
 /// more than an even share, with the least total cost, by the instructions the compiler spends
-/// (tests/build/unit_costs.py measures them): GCC 12 at `-Og` spends 13.1 billion on the one
-/// unit; 7.7 and 7.8 on the two, which split the tokens layer, the parser and the derive's tables
-/// and messages from the rest of the derive; 5.8, 5.9 and 6.1 on the three, which split the
+/// (tests/build/unit_costs.py measures them): GCC 12 at `-Og` spends 13.2 billion on the one
+/// unit; 7.8 and 7.8 on the two, which split the tokens layer, the parser and the derive's tables
+/// and messages from the rest of the derive; 6.0, 5.9 and 6.1 on the three, which split the
 /// derive layer three ways (its model, plans and impls; its messages and where clause with the
 /// syntax layer and the bridge; its renaming with the tokens layer: with the derive whole in one
 /// unit, the three were 8.5, 5.7 and 5.4). No unit reads `<algorithm>`, which alone costs a unit

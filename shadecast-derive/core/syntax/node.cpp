@@ -109,17 +109,18 @@ tokens::TokenStream to_tokens(const Node& node) {
   return out;
 }
 
-// A visit dispatches through a table of the hooks, one entry per kind: a switch that calls each
-// hook directly runs about 1% faster on deeply nested types, but is a case per kind for the
-// compiler to build in every derive.
+// A visit dispatches by a switch over the kinds, which calls the hook directly: a table of
+// pointers to the virtual hooks compiles smaller but costs a call through the member pointer on
+// every node, about 1% of a derive of deeply nested types.
 void Visit::visit(const Node& node) {
-  using Hook = void (Visit::*)(const Node&);
-  static constexpr Hook kHooks[] = {
-#define SHADECAST_NODE(Kind, snake_name) &Visit::visit_##snake_name,
+  switch (node.kind) {
+#define SHADECAST_NODE(Kind, snake_name) \
+  case NodeKind::Kind:                   \
+    visit_##snake_name(node);            \
+    return;
 #include "syntax/node_kinds.def"
 #undef SHADECAST_NODE
-  };
-  (this->*kHooks[static_cast<std::size_t>(node.kind)])(node);
+  }
 }
 
 }  // namespace shadecast::syntax
