@@ -63,7 +63,7 @@ std::string_view form_name(FieldForm form) {
   return "";
 }
 
-// `name`, `0`, `Variant::name`, `Variant::0`.
+// A rule's two lines: `<head>: <rule>`, then what it states, four blanks further in.
 void rule_line(std::string& out, std::string_view indent, std::string_view head,
                std::string_view rule, std::string_view statement) {
   out.append(indent).append(head).append(": ").append(rule).append("\n");
